@@ -1,0 +1,29 @@
+// Adapter state shared by the link flows and the commands.
+#pragma once
+
+#include "link/Report.h"
+#include "link/Transport.h"
+
+namespace servoprog::link {
+
+struct LinkState {
+    HidDevice* AdapterDevice = nullptr;  // the checked-out adapter, or none
+    bool AdapterAttached = false;        // a matching device is held
+    bool AdapterReady = false;           // it passed CheckAdapter
+    bool AdapterAnnounced = false;       // "Adapter plug-in!" was logged by the last check
+    // Request and reply buffers of the block and raw exchanges. Never
+    // cleared: bytes a request does not set keep what an earlier one left.
+    Report OutReport{};
+    Report InReport{};
+};
+
+// What the presence poll knows about the servo.
+struct PollState {
+    bool PollBusy = false;   // a poll exchange began and did not complete
+    int ServoModel = 0;      // 850, 855, 760 (Read only) or 0
+    bool ServoPresent = false;
+    bool ServoWasPresent = false;
+    std::string ServoName;
+};
+
+}  // namespace servoprog::link

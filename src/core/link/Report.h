@@ -1,0 +1,53 @@
+// Wire format of the programming adapter: 64-byte HID reports, report ID 4 in
+// byte 0, and the command codes the tool sends.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace servoprog::link {
+
+inline constexpr std::size_t kReportSize = 64;
+using Report = std::array<std::uint8_t, kReportSize>;
+
+inline constexpr std::uint8_t kReportId = 4;
+inline constexpr std::uint16_t kAdapterVendorId = 0x0471;
+inline constexpr std::uint16_t kAdapterProductId = 0x13AA;
+
+// Block requests: [4, cmd, addrHi, addrLo, len, payload...]; replies carry
+// [id, status, error, -, -, payload...]. So 59 payload bytes per chunk.
+inline constexpr std::size_t kBlockHeaderSize = 5;
+inline constexpr std::size_t kMaxChunk = kReportSize - kBlockHeaderSize;  // 59
+// Raw requests (bootloader): [4, cmd, len, payload...], at most 61 bytes.
+inline constexpr std::size_t kRawHeaderSize = 3;
+inline constexpr std::size_t kMaxRawPayload = kReportSize - kRawHeaderSize;  // 61
+
+namespace reply {
+inline constexpr std::size_t kStatus = 1;   // 0 = request failed
+inline constexpr std::size_t kError = 2;    // 0 = no error
+inline constexpr std::size_t kPayload = 5;
+}  // namespace reply
+
+inline constexpr std::uint8_t CmdIdentify = 0x8A;
+inline constexpr std::uint8_t CmdReadParams = 0xCD;
+inline constexpr std::uint8_t CmdWriteParams = 0xCB;
+inline constexpr std::uint8_t CmdDefaults = 0x5A;
+inline constexpr std::uint8_t CmdReadAdapter = 0x91;
+inline constexpr std::uint8_t CmdSetAdapterMode = 0x90;
+inline constexpr std::uint8_t CmdBootVersion = 0x80;
+inline constexpr std::uint8_t CmdBootChallenge = 0x81;
+inline constexpr std::uint8_t CmdBootRecord = 0x82;
+inline constexpr std::uint8_t CmdBootEnd = 0x83;
+
+// Adapter modes (first byte of the adapter's 32-byte state).
+inline constexpr std::uint8_t kAdapterModeUpdate = 0;
+inline constexpr std::uint8_t kAdapterModeServo = 6;
+inline constexpr std::size_t kAdapterStateSize = 32;
+// 0x90 carries the new mode in the address high byte: address 0x0600 = mode 6.
+inline constexpr std::uint16_t kSetModeServoAddress = 0x0600;
+
+inline constexpr std::size_t kParameterBlockSize = 95;
+inline constexpr std::size_t kIdentitySize = 4;
+
+}  // namespace servoprog::link

@@ -1,0 +1,81 @@
+#include "link/ReportExchange.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace servoprog::link {
+
+bool ReportExchange::exchangeChunk() {
+    if (s_.AdapterDevice == nullptr) return false;
+    if (!s_.AdapterDevice->writeReport(s_.OutReport)) return false;
+    return s_.AdapterDevice->readReport(s_.InReport);
+}
+
+bool ReportExchange::ReadBlock(std::uint8_t command, std::uint16_t address,
+                               std::uint8_t* destination, std::uint16_t count) {
+    std::size_t remaining = count;
+    while (remaining > 0) {
+        const auto chunk = static_cast<std::uint8_t>(std::min(remaining, kMaxChunk));
+        clock_.sleepMs(kChunkPauseMs);
+        s_.OutReport[0] = kReportId;
+        s_.OutReport[1] = command;
+        s_.OutReport[2] = static_cast<std::uint8_t>(address >> 8);
+        s_.OutReport[3] = static_cast<std::uint8_t>(address & 0xFF);
+        s_.OutReport[4] = chunk;
+        if (!exchangeChunk()) return false;
+        if (s_.InReport[reply::kStatus] == 0 || s_.InReport[reply::kError] != 0) return false;
+        std::memcpy(destination, s_.InReport.data() + reply::kPayload, chunk);
+        destination += chunk;
+        address = static_cast<std::uint16_t>(address + chunk);
+        remaining -= chunk;
+    }
+    return true;
+}
+
+bool ReportExchange::WriteBlock(std::uint8_t command, std::uint16_t address,
+                                const std::uint8_t* source, std::uint16_t count) {
+    std::size_t remaining = count;
+    while (remaining > 0) {
+        const auto chunk = static_cast<std::uint8_t>(std::min(remaining, kMaxChunk));
+        clock_.sleepMs(kChunkPauseMs);
+        s_.OutReport[0] = kReportId;
+        s_.OutReport[1] = command;
+        s_.OutReport[2] = static_cast<std::uint8_t>(address >> 8);
+        s_.OutReport[3] = static_cast<std::uint8_t>(address & 0xFF);
+        s_.OutReport[4] = chunk;
+        std::memcpy(s_.OutReport.data() + kBlockHeaderSize, source, chunk);
+        if (!exchangeChunk()) return false;
+        if (s_.InReport[reply::kStatus] == 0) return false;
+        source += chunk;
+        address = static_cast<std::uint16_t>(address + chunk);
+        remaining -= chunk;
+    }
+    return true;
+}
+
+bool ReportExchange::SendReport(std::uint8_t command, const std::uint8_t* data, int count) {
+    if (!s_.AdapterReady || s_.AdapterDevice == nullptr) return false;
+    if (count < 0 || count > static_cast<int>(kMaxRawPayload)) return false;
+    s_.OutReport[0] = kReportId;
+    s_.OutReport[1] = command;
+    if (count == 5) {
+        // The bootloader's version request: length 4, the first data byte dropped.
+        s_.OutReport[2] = 4;
+        std::memcpy(s_.OutReport.data() + kRawHeaderSize, data + 1, 4);
+    } else {
+        s_.OutReport[2] = static_cast<std::uint8_t>(count);
+        if (count > 0) std::memcpy(s_.OutReport.data() + kRawHeaderSize, data, static_cast<std::size_t>(count));
+    }
+    return s_.AdapterDevice->writeReport(s_.OutReport);
+}
+
+int ReportExchange::ReceiveReport(std::uint8_t* destination, int count) {
+    if (!s_.AdapterReady || s_.AdapterDevice == nullptr) return 0;
+    if (count < 1 || count > static_cast<int>(kMaxChunk)) return 0;
+    if (!s_.AdapterDevice->readReport(s_.InReport)) return 0;
+    if (s_.InReport[reply::kStatus] == 0 || s_.InReport[reply::kError] != 0) return 0;
+    std::memcpy(destination, s_.InReport.data() + reply::kPayload, static_cast<std::size_t>(count));
+    return count;
+}
+
+}  // namespace servoprog::link

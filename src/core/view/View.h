@@ -1,0 +1,76 @@
+// The window as the command flows see it.
+//
+// Every flow (adapter arrival and unplug, the poll tick, Read, Write, Default,
+// Open, Save, the firmware update) is written once in the core against this
+// interface. The Qt window implements it with real widgets, servoctl with
+// stderr/stdout and terminal prompts, and the tests with a recorder.
+//
+// Editor controls are not here: they live in params::EditorModel, which the
+// window mirrors.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace servoprog {
+
+// The six servo-information labels (three per parameter page).
+enum class InfoLabel {
+    StdName,      // cxlblServoName
+    StdManuf,     // cxlblManuf
+    StdFirm,      // cxlblFirm
+    CompactName,  // cxlbl5
+    CompactManuf, // cxlbl6
+    CompactFirm,  // cxlbl7
+};
+
+// The parameter page shown in the inner page control cxpgcntrl1.
+enum class ParameterPage {
+    Standard,  // cxtbsht1: model 850 and unrecognised servos
+    Compact,   // cxtbsht4: model 855
+};
+
+// Filter choices of the shared open-file dialog dlgOpen1 (filter index 1 and 2).
+enum class OpenFilter {
+    ServoConfig = 1,   // "Servo config file(*.svo)|*.svo"
+    ServoFirmware = 2, // "Servo firewire file(*.sfw)|*.sfw"
+};
+
+class View {
+public:
+    virtual ~View() = default;
+
+    // Status log cxm1: one line per message, newest last.
+    virtual void logAppend(std::string_view line) = 0;
+    virtual void logClear() = 0;
+    // Deletes the last line and appends `line` (progress figures).
+    virtual void logReplaceLast(std::string_view line) = 0;
+    // Repaints the log at once; the update calls it while it holds the thread.
+    virtual void logRepaint() = 0;
+
+    // Connection indicator imgConn / imgNoConn.
+    virtual void showConnectionState(bool connected) = 0;
+
+    virtual void setInfoLabel(InfoLabel label, std::string_view text) = 0;
+    virtual void showParameterPage(ParameterPage page) = 0;
+    // The Default corner button vgcrnrbtnCornerButton9.
+    virtual void setDefaultEnabled(bool enabled) = 0;
+
+    // The 300 ms poll timer tmr1.
+    virtual void startPollTimer() = 0;
+    virtual void stopPollTimer() = 0;
+
+    // Modal dialogs. Other events (device arrival and unplug) may run while
+    // one is open. nullopt means the user cancelled.
+    virtual std::optional<std::string> askOpenFile(OpenFilter filter) = 0;
+    virtual std::optional<std::string> askSaveFile() = 0;
+    // The firmware confirmation dialog Form2: shows `question` modally and
+    // returns its Confirmed answer (kept between showings by the dialog).
+    virtual bool askFirmwareConfirm(std::string_view question) = 0;
+
+    // Error message box with an OK button.
+    virtual void showError(std::string_view caption, std::string_view text) = 0;
+};
+
+}  // namespace servoprog
