@@ -1,0 +1,56 @@
+// servoctl: the servo programmer's command line. It drives the same flows as
+// the window; status lines go to stderr exactly as the window logs them, data
+// to stdout.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "CommandRegistry.h"
+#include "devices/DeviceFactory.h"
+#include "servoprog/BuildSettings.h"
+
+using namespace servoprog::cli;
+
+int main(int argc, char** argv) {
+    CLI::App app{"servoctl - program digital hobby servos through the USB programming adapter"};
+    app.set_version_flag("--version", std::string("servoctl ") + std::string(servoprog::build::kVersion));
+    app.require_subcommand(1);
+    app.fallthrough();
+
+    GlobalOptions globals;
+    globals.deviceUri = servoprog::devices::defaultDeviceUri();
+    app.add_option("--device", globals.deviceUri,
+                   "Device URI: hid (USB adapter), sim[:options] (simulated adapter), unix:PATH")
+        ->envname("SERVOPROG_DEVICE");
+    app.add_option("--timeout", globals.timeoutMs, "Bound on every wait for a reply, in milliseconds")
+        ->check(CLI::Range(1u, 600000u));
+
+    int exitStatus = kExitOk;
+    auto& commands = registeredCommands();
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const RegisteredCommand& a, const RegisteredCommand& b) { return a.order < b.order; });
+    for (auto& command : commands) command.setup(app, globals, exitStatus);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "Error: " << e.what() << "\n";
+        std::cerr << "Run 'servoctl --help' for usage.\n";
+        return kExitUsage;
+    } catch (const CliExit& e) {
+        if (e.what()[0] != '\0') std::cerr << "Error: " << e.what() << "\n";
+        return e.status;
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << "\n";
+        return kExitFailed;
+    }
+    return exitStatus;
+}
