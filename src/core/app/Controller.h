@@ -1,0 +1,69 @@
+// The main window's logic without the window: it owns the state the flows
+// share and forwards each window event to the flow that handles it. The Qt
+// window, servoctl and the tests all drive the device through this class.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "link/Clock.h"
+#include "link/LinkState.h"
+#include "link/Transport.h"
+#include "view/View.h"
+
+namespace servoprog::params {
+class EditorModel;
+}
+
+namespace servoprog::app {
+
+struct ControllerSettings {
+    // Key of the firmware files: sixteen copies of the build's key byte unless
+    // overridden (servoctl --key, $SERVOPROG_FIRMWARE_KEY).
+    std::array<std::uint8_t, 16> firmwareKey{};
+    ControllerSettings();
+};
+
+class Controller : public link::DeviceListener {
+public:
+    Controller(View& view, link::DeviceController& devices, link::Clock& clock,
+               params::EditorModel& editor, ControllerSettings settings = {});
+    ~Controller() override;
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    // Window life.
+    void FormCreate();   // start state of the window and the editor (log cleared, labels, indicator off)
+    void FormDestroy();  // releases a held adapter; sends nothing
+
+    // Device controller notifications (DeviceListener).
+    void deviceArrived(const link::DeviceInfo& device) override { jv1Arrival(device); }
+    void deviceUnplugged(const link::DeviceInfo& device) override { jv1DeviceUnplug(device); }
+    void jv1Arrival(const link::DeviceInfo& device);
+    void jv1DeviceUnplug(const link::DeviceInfo& device);
+
+    // The 300 ms poll timer.
+    void tmr1Timer();
+
+    // Command column.
+    void imgReadClick();                  // Read
+    void img5Click();                     // Write
+    void vgcrnrbtnCornerButton9Click();   // Default
+    void imgOpenClick();                  // Open
+    void imgSaveClick();                  // Save
+    void imgUPFClick();                   // UPF (firmware update)
+
+    // State, for the window, servoctl and tests.
+    const link::LinkState& linkState() const;
+    const link::PollState& pollState() const;
+    std::array<std::uint8_t, 95>& parameterBlock();
+    params::EditorModel& editor();
+    link::DeviceController& devices();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace servoprog::app
