@@ -1,0 +1,95 @@
+#include "link/AdapterLifecycle.h"
+
+#include <array>
+
+#include "link/ServoIdentity.h"
+
+namespace servoprog::link {
+
+namespace {
+bool isAdapter(const DeviceInfo& device) {
+    return device.vendorId == kAdapterVendorId && device.productId == kAdapterProductId;
+}
+}  // namespace
+
+void AdapterLifecycle::jv1Arrival(const DeviceInfo& device) {
+    if (!isAdapter(device)) return;
+    // A second adapter arriving while one is held is not used; the held one
+    // is checked again instead.
+    if (link_.AdapterDevice == nullptr) {
+        link_.AdapterDevice = devices_.checkOutById(kAdapterVendorId, kAdapterProductId);
+    }
+    if (link_.AdapterDevice != nullptr) {
+        link_.AdapterAttached = true;
+        OnAdapterAttached();
+        poll_.ServoWasPresent = false;
+        poll_.ServoPresent = false;
+    } else {
+        link_.AdapterAttached = false;
+        OnAdapterDetached();
+        view_.stopPollTimer();
+    }
+}
+
+void AdapterLifecycle::OnAdapterAttached() {
+    if (!CheckAdapter()) {
+        link_.AdapterAnnounced = false;
+        return;
+    }
+    link_.AdapterAnnounced = true;
+    link_.AdapterReady = true;
+    view_.logClear();
+    view_.logAppend("Info:" + link_.AdapterDevice->productString());
+    view_.logAppend("Adapter plug-in!");
+    view_.showConnectionState(true);
+    view_.startPollTimer();
+}
+
+bool AdapterLifecycle::CheckAdapter() {
+    std::array<std::uint8_t, kAdapterStateSize> state{};
+    if (!exchange_.ReadBlock(CmdReadAdapter, 0, state.data(), kAdapterStateSize)) return false;
+    if (state[0] != kAdapterModeUpdate) return state[0] == kAdapterModeServo;
+
+    // Left in update mode (e.g. by an interrupted firmware update): switch it
+    // back. The write's outcome does not matter; the re-read decides.
+    exchange_.WriteBlock(CmdSetAdapterMode, kSetModeServoAddress, state.data(), kAdapterStateSize);
+    exchange_.ReadBlock(CmdReadAdapter, 0, state.data(), kAdapterStateSize);
+    if (state[0] != kAdapterModeServo) return false;
+    view_.logAppend("Initial read parameter!");
+    return true;
+}
+
+void AdapterLifecycle::OnAdapterDetached() {
+    link_.AdapterReady = false;
+    view_.showConnectionState(false);
+    if (link_.AdapterAnnounced) view_.logAppend("Adapter remove!");
+    poll_.ServoWasPresent = false;
+    poll_.ServoPresent = false;
+    view_.setInfoLabel(InfoLabel::StdName, kNameCaption);
+    view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption);
+    view_.setInfoLabel(InfoLabel::StdFirm, kFirmwareCaption);
+    view_.setInfoLabel(InfoLabel::CompactName, kNameCaption);
+    view_.setInfoLabel(InfoLabel::CompactManuf, kManufactureCaption);
+    view_.setInfoLabel(InfoLabel::CompactFirm, kFirmwareCaption);
+}
+
+void AdapterLifecycle::jv1DeviceUnplug(const DeviceInfo& device) {
+    if (link_.AdapterDevice == nullptr || device.key != link_.AdapterDevice->info().key) return;
+    link_.AdapterReady = false;
+    view_.stopPollTimer();
+    link_.AdapterAttached = false;
+    devices_.release(link_.AdapterDevice);
+    // Cleared before the detach steps so nothing can reach the released device.
+    link_.AdapterDevice = nullptr;
+    OnAdapterDetached();
+}
+
+void AdapterLifecycle::releaseAdapter() {
+    if (link_.AdapterDevice == nullptr) return;
+    devices_.release(link_.AdapterDevice);
+    link_.AdapterDevice = nullptr;
+    link_.AdapterAttached = false;
+    link_.AdapterReady = false;
+}
+
+}  // namespace servoprog::link

@@ -1,0 +1,36 @@
+// Noticing the programming adapter: taking hold of it when it arrives,
+// checking (and if need be switching) its mode, announcing it and starting
+// the servo poll; tearing all of that down when it goes.
+#pragma once
+
+#include "link/LinkState.h"
+#include "link/ReportExchange.h"
+#include "link/Transport.h"
+#include "view/View.h"
+
+namespace servoprog::link {
+
+class AdapterLifecycle {
+public:
+    AdapterLifecycle(LinkState& link, PollState& poll, ReportExchange& exchange,
+                     DeviceController& devices, View& view)
+        : link_(link), poll_(poll), exchange_(exchange), devices_(devices), view_(view) {}
+
+    void jv1Arrival(const DeviceInfo& device);
+    void jv1DeviceUnplug(const DeviceInfo& device);
+    // Releases a held adapter without sending anything (window destruction).
+    void releaseAdapter();
+
+    void OnAdapterAttached();
+    void OnAdapterDetached();
+    bool CheckAdapter();
+
+private:
+    LinkState& link_;
+    PollState& poll_;
+    ReportExchange& exchange_;
+    DeviceController& devices_;
+    View& view_;
+};
+
+}  // namespace servoprog::link

@@ -1,0 +1,52 @@
+// The 300 ms presence poll: asks the adapter whether a servo is plugged in
+// and which one, switches the parameter page, and announces plug-in (reading
+// the servo's block once) and removal.
+#pragma once
+
+#include <cstdint>
+
+#include "link/Clock.h"
+#include "link/LinkState.h"
+#include "link/ReportExchange.h"
+#include "view/View.h"
+
+namespace servoprog::link {
+
+// Hands a freshly read parameter block to the editor of the servo's model.
+class BlockHandOff {
+public:
+    virtual ~BlockHandOff() = default;
+    virtual void showBlock(int servoModel, const std::uint8_t* block) = 0;
+};
+
+struct ServoModelEntry {
+    std::uint8_t modelCode;  // first identity byte
+    int servoModel;
+    ParameterPage page;
+};
+// Models the poll recognises (second version byte 6 required).
+inline constexpr ServoModelEntry kPollModels[] = {
+    {3, 850, ParameterPage::Standard},
+    {4, 855, ParameterPage::Compact},
+};
+
+class ServoPoll {
+public:
+    ServoPoll(LinkState& link, PollState& poll, ReportExchange& exchange, Clock& clock, View& view,
+              BlockHandOff& handOff)
+        : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), handOff_(handOff) {}
+
+    void tmr1Timer();
+
+private:
+    void announcePlugIn(const Report& reply);
+
+    LinkState& link_;
+    PollState& poll_;
+    ReportExchange& exchange_;
+    Clock& clock_;
+    View& view_;
+    BlockHandOff& handOff_;
+};
+
+}  // namespace servoprog::link
