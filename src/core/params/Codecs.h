@@ -1,0 +1,100 @@
+// The two parameter block codecs: model 850 (standard page) and model 855
+// (compact page).
+//
+// Each codec comes twice: as a pure conversion between a block and a record
+// of values (for servoctl and tests), and as the editor binding the window
+// uses. The decoders set the editor's controls through its ordinary setters,
+// step by step in a fixed order, so the controls' handlers and interlocks run
+// exactly as for a user's change. The encoders never build a block from
+// nothing: they lay the values over a block that already holds a servo's (or a
+// file's) bytes and leave every byte and bit they do not govern alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "params/BlockLayout.h"
+
+namespace servoprog::params {
+
+class EditorModel;
+
+inline constexpr int kModelStandard = 850;  // standard page, ShowParameters/CollectParameters
+inline constexpr int kModelCompact = 855;   // compact page, ShowCompactParameters/CollectCompactParameters
+inline constexpr int kModelNoCodec = 760;   // read and written back, never decoded
+
+enum class PulseMode { Range, NarrowBand, SSR };
+
+// The values of the standard page. Decoded values are raw, before any control
+// clamps them (an Angle byte of 0 decodes as 0 and shows as 1).
+struct StandardValues {
+    bool softStart = false;
+    PulseMode pulseMode = PulseMode::Range;
+    int ppmRange = 0;  // rztrPPM position; decoded only in PulseMode::Range
+    bool inversion = false;
+    bool overload = false;
+    // Level fields in the order L1 PWM, L1 time, L2 PWM, L2 time, L3 PWM,
+    // L3 time (percent and seconds); decoded only with overload on.
+    std::array<double, 6> levels{};
+    int lostSignal = 0;  // cbbLostPPM item index
+    int angle = 0;
+    int neutral = 0;     // -128..127
+    int sensitivity = 0;
+    int power = 0;       // slot shown
+    int damping = 0;     // slot shown
+    bool slotB = false;  // AuxFlags selects slot B; decode only
+};
+
+struct CompactValues {
+    bool inversion = false;
+    int power = 0;   // byte 18
+    int proPTL = 0;  // byte 54, tenths of a second
+};
+
+StandardValues decodeStandard(const std::uint8_t* block);
+void encodeStandard(const StandardValues& values, std::uint8_t* block);
+CompactValues decodeCompact(const std::uint8_t* block);
+void encodeCompact(const CompactValues& values, std::uint8_t* block);
+
+// The editor's current values as the encoders take them.
+StandardValues standardValuesOf(const EditorModel& editor);
+CompactValues compactValuesOf(const EditorModel& editor);
+
+// --- Field rules ---
+
+// rztrPPM position for an UpperPulse in plain range mode: the limit in us,
+// UpperPulse * 8/49 in single precision, above 2450 gives 0, above 2005 gives
+// 1, else 2.
+int ppmRangeForUpperPulse(std::uint16_t upperPulse);
+const PulseLimits& pulseLimits(PulseMode mode, int ppmRange);
+
+int sensitivityForCode(std::uint8_t code);        // 0x00, 0x10 -> 0; 0x20 -> 1; ...
+std::uint8_t sensitivityCode(int position);       // 0 -> 0x10 ... 3 -> 0x40
+
+int lostSignalIndex(std::uint8_t modeFlags);
+std::uint8_t withLostSignal(std::uint8_t modeFlags, int index);
+
+// Sets the inversion bit and flips the change marker whenever the bit changes.
+std::uint8_t withInversion(std::uint8_t modeFlags, bool inverted);
+
+// Overload level fields. With these exact steps every byte 0..255 decodes and
+// encodes back to itself; a value typed between two steps truncates to the
+// step below.
+float decodeLevelPower(std::uint8_t byte);       // byte * 100 / 255, percent
+std::uint8_t encodeLevelPower(double percent);
+double decodeLevelTime(std::uint8_t byte);       // byte * 0.102, seconds
+std::uint8_t encodeLevelTime(double seconds);
+
+// --- Editor bindings (the window's codec operations) ---
+
+void ShowParameters(EditorModel& editor, const std::uint8_t* block);
+void CollectParameters(const EditorModel& editor, std::uint8_t* block);
+void ShowCompactParameters(EditorModel& editor, const std::uint8_t* block);
+void CollectCompactParameters(const EditorModel& editor, std::uint8_t* block);
+
+// The codec of a servo model: 850 and 855 decode/encode and return true; any
+// other model has no codec, leaves editor and block alone and returns false.
+bool showForModel(int model, EditorModel& editor, const std::uint8_t* block);
+bool collectForModel(int model, const EditorModel& editor, std::uint8_t* block);
+
+}  // namespace servoprog::params

@@ -1,0 +1,423 @@
+#include "params/EditorModel.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "params/Settings.h"
+
+namespace servoprog::params {
+namespace {
+
+template <typename E>
+constexpr std::size_t idx(E e) {
+    return static_cast<std::size_t>(e);
+}
+
+// Ranges, steps and start values come from the settings table.
+struct TrackBarInfo {
+    std::string_view name;
+    Label caption;
+    Page page;
+};
+
+constexpr std::array<TrackBarInfo, kTrackBarCount> kTrackBarInfo{{
+    {"rztrAngle", Label::Lbl2, Page::Standard},
+    {"rztrNeutral", Label::Lbl6, Page::Standard},
+    {"rztrDamping", Label::Lbl4, Page::Standard},
+    {"rztrPWM", Label::Lbl3, Page::Standard},
+    {"rztrSensi", Label::Lbl5, Page::Standard},
+    {"rztrPPM", Label::Lbl1, Page::Standard},
+    {"rztr3", Label::Lbl13, Page::Compact},
+    {"rztr2", Label::Lbl12, Page::Compact},
+}};
+
+struct CheckBoxInfo {
+    std::string_view name;
+    std::string_view text;
+    Page page;
+};
+
+constexpr std::array<CheckBoxInfo, kCheckBoxCount> kCheckBoxInfo{{
+    {"ckSoftStart", "Soft Start", Page::Standard},
+    {"ckInv", "Inversion", Page::Standard},
+    {"ckNB", "Narrow Band", Page::Standard},
+    {"ckSSR", "SANWA SSR", Page::Standard},
+    {"ckOLpro", "Over Load Protection", Page::Standard},
+    {"ck1", "Inversion", Page::Compact},
+}};
+
+struct SpinInfo {
+    std::string_view name;
+    std::string_view unit;  // shown after the value: "0.0 %", "0.0 S"
+};
+
+constexpr std::array<SpinInfo, kSpinCount> kSpinInfo{{
+    {"edtL1PWM", "%"},
+    {"edtL1Time", "S"},
+    {"edtL2PWM", "%"},
+    {"edtL2Time", "S"},
+    {"edtL3PWM", "%"},
+    {"edtL3Time", "S"},
+}};
+
+struct LabelInfo {
+    std::string_view name;
+    std::string_view start;
+    bool visible;
+};
+
+// Start captions; the change handlers replace them with their own texts.
+constexpr std::array<LabelInfo, kLabelCount> kLabelInfo{{
+    {"lbl1", "PPM Range:", false},
+    {"lbl2", "Servo Angle:", true},
+    {"lbl3", "PWM Power:", true},
+    {"lbl4", "Damping Factor: ", true},
+    {"lbl5", "Sensitivity : ", true},
+    {"lbl6", "Servo Neutral:", true},
+    {"lbl7", "Lose PPM Protection", true},
+    {"lbl8", "Level 1: ", true},
+    {"lbl9", "Level 2: ", true},
+    {"lbl10", "Level 3: ", true},
+    {"lbl12", "ProPTL:", true},
+    {"lbl13", "PWM Power:", true},
+}};
+
+constexpr std::string_view kComboNames[kComboCount] = {"cbbLostPPM"};
+
+const std::vector<std::string>& lostPpmItems() {
+    static const std::vector<std::string> items{"Release", "Keep Position", "Go Neutral Position"};
+    return items;
+}
+
+constexpr std::string_view kSensitivityNames[] = {"Ultra High", "High", "Midium", "Low"};
+constexpr std::string_view kPpmRangeTexts[] = {"500~2500 us", "900~2100 us", "1100~1900 us", "500~2500 us"};
+
+template <std::size_t N>
+std::string_view textAt(const std::string_view (&table)[N], int position) {
+    return position >= 0 && static_cast<std::size_t>(position) < N ? table[position] : std::string_view{};
+}
+
+// The SSR mode narrows the travel by 100/247. The factor is the 80-bit
+// extended constant the servo's original editor used, a hair below the exact
+// quotient, so that 247 becomes 99 rather than 100; the servos out there were
+// programmed with that rescaling.
+constexpr long double kSsrNarrowFactor = 0.40485829959514166838L;
+constexpr double kSsrWidenFactor = 2.47;
+
+int ssrNarrowedAngle(int angle) {
+#if LDBL_MANT_DIG >= 64
+    return static_cast<int>(angle * kSsrNarrowFactor);
+#else
+    // Without an 80-bit type (MSVC) the constant would round up to the exact
+    // quotient; below it, the product truncates one lower exactly where
+    // angle * 100 is a multiple of 247 (angles are positive).
+    return (angle * 100 - 1) / 247;
+#endif
+}
+
+}  // namespace
+
+std::string_view componentName(TrackBar c) { return kTrackBarInfo[idx(c)].name; }
+std::string_view componentName(CheckBox c) { return kCheckBoxInfo[idx(c)].name; }
+std::string_view componentName(Spin c) { return kSpinInfo[idx(c)].name; }
+std::string_view componentName(Combo c) { return kComboNames[idx(c)]; }
+std::string_view componentName(Label c) { return kLabelInfo[idx(c)].name; }
+Label captionLabel(TrackBar c) { return kTrackBarInfo[idx(c)].caption; }
+Page pageOf(TrackBar c) { return kTrackBarInfo[idx(c)].page; }
+Page pageOf(CheckBox c) { return kCheckBoxInfo[idx(c)].page; }
+
+std::string formatOneDecimal(long double value, char separator) {
+    // Round the exact binary value to tenths, halves away from zero. With an
+    // 80-bit long double the product by 10 is exact for every double input.
+    const long double tenths = std::round(value * 10.0L);
+    const long long whole = static_cast<long long>(tenths);
+    const long long magnitude = whole < 0 ? -whole : whole;
+    std::string text = whole < 0 ? "-" : "";
+    text += std::to_string(magnitude / 10);
+    text += separator;
+    text += static_cast<char>('0' + magnitude % 10);
+    return text;
+}
+
+EditorModel::EditorModel() {
+    // rztrPPM never shows; it only carries the pulse range setting.
+    for (auto c : kAllTrackBars) trackBars_[idx(c)] = {static_cast<int>(settingFor(c).start), true, c != TrackBar::PPM};
+    for (auto c : kAllSpins) spins_[idx(c)] = {settingFor(c).start, false};
+    for (auto c : kAllCheckBoxes) checkBoxes_[idx(c)] = {settingFor(c).start != 0, true};
+    for (auto c : kAllCombos) combos_[idx(c)] = {static_cast<int>(settingFor(c).start), true};
+    for (auto c : kAllLabels) labels_[idx(c)] = {std::string(kLabelInfo[idx(c)].start), kLabelInfo[idx(c)].visible};
+}
+
+void EditorModel::addListener(Listener* listener) {
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void EditorModel::removeListener(Listener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void EditorModel::setDecimalSeparator(char separator) { separator_ = separator; }
+char EditorModel::decimalSeparator() const { return separator_; }
+
+template <typename Control>
+void EditorModel::notify(Control c, Aspect aspect) {
+    for (auto* l : listeners_) {
+        if constexpr (std::is_same_v<Control, TrackBar>) l->trackBarChanged(c, aspect);
+        else if constexpr (std::is_same_v<Control, CheckBox>) l->checkBoxChanged(c, aspect);
+        else if constexpr (std::is_same_v<Control, Spin>) l->spinChanged(c, aspect);
+        else if constexpr (std::is_same_v<Control, Combo>) l->comboChanged(c, aspect);
+        else l->labelChanged(c, aspect);
+    }
+}
+
+void EditorModel::announce(std::string_view handler) {
+    for (auto* l : listeners_) l->handlerRan(handler);
+}
+
+std::string EditorModel::oneDecimal(long double value) const { return formatOneDecimal(value, separator_); }
+
+void EditorModel::startupRefresh() {
+    rztrPPMChange();
+    rztrAngleChange();
+    rztrPWMChange();
+    rztrDampingChange();
+    rztrSensiChange();
+    rztrNeutralChange();
+}
+
+// --- Track bars ---
+
+int EditorModel::position(TrackBar c) const { return trackBars_[idx(c)].position; }
+int EditorModel::minimum(TrackBar c) const { return static_cast<int>(settingFor(c).minimum); }
+int EditorModel::maximum(TrackBar c) const { return static_cast<int>(settingFor(c).maximum); }
+
+void EditorModel::setPosition(TrackBar c, int position) {
+    const int clamped = std::clamp(position, minimum(c), maximum(c));
+    auto& bar = trackBars_[idx(c)];
+    if (clamped == bar.position) return;
+    bar.position = clamped;
+    notify(c, Aspect::Value);
+    runChangeHandler(c);
+}
+
+void EditorModel::runChangeHandler(TrackBar c) {
+    switch (c) {
+    case TrackBar::Angle: rztrAngleChange(); break;
+    case TrackBar::Neutral: rztrNeutralChange(); break;
+    case TrackBar::Damping: rztrDampingChange(); break;
+    case TrackBar::PWM: rztrPWMChange(); break;
+    case TrackBar::Sensi: rztrSensiChange(); break;
+    case TrackBar::PPM: rztrPPMChange(); break;
+    case TrackBar::Power3: rztr3Change(); break;
+    case TrackBar::ProPTL2: rztr2Change(); break;
+    }
+}
+
+// --- Check boxes ---
+
+bool EditorModel::isChecked(CheckBox c) const { return checkBoxes_[idx(c)].checked; }
+std::string_view EditorModel::text(CheckBox c) const { return kCheckBoxInfo[idx(c)].text; }
+
+void EditorModel::setChecked(CheckBox c, bool checked) {
+    auto& box = checkBoxes_[idx(c)];
+    if (box.checked == checked) return;
+    box.checked = checked;
+    notify(c, Aspect::Value);
+    runClickHandler(c);
+}
+
+void EditorModel::runClickHandler(CheckBox c) {
+    switch (c) {
+    case CheckBox::NB: ckNBClick(); break;
+    case CheckBox::SSR: ckSSRClick(); break;
+    case CheckBox::OLpro: ckOLproClick(); break;
+    case CheckBox::SoftStart:
+    case CheckBox::Inv:
+    case CheckBox::Inv1: break;  // no click handler
+    }
+}
+
+// --- Spin fields ---
+
+double EditorModel::spinValue(Spin c) const { return spins_[idx(c)].value; }
+double EditorModel::spinMinimum(Spin c) const { return settingFor(c).minimum; }
+double EditorModel::spinMaximum(Spin c) const { return settingFor(c).maximum; }
+double EditorModel::spinStep(Spin c) const { return settingFor(c).step; }
+std::string_view EditorModel::spinUnit(Spin c) const { return kSpinInfo[idx(c)].unit; }
+
+std::string EditorModel::spinText(Spin c) const {
+    return oneDecimal(spinValue(c)) + " " + std::string(spinUnit(c));
+}
+
+void EditorModel::setSpinValue(Spin c, double value) {
+    auto& spin = spins_[idx(c)];
+    if (spin.value == value) return;
+    spin.value = value;
+    notify(c, Aspect::Value);
+}
+
+void EditorModel::userSetSpinValue(Spin c, double value) {
+    if (!isEnabled(c) || std::isnan(value)) return;
+    setSpinValue(c, std::clamp(value, spinMinimum(c), spinMaximum(c)));
+}
+
+void EditorModel::userStepSpin(Spin c, int steps) {
+    userSetSpinValue(c, spinValue(c) + steps * spinStep(c));
+}
+
+// --- Drop-down list ---
+
+int EditorModel::itemIndex(Combo c) const { return combos_[idx(c)].index; }
+const std::vector<std::string>& EditorModel::items(Combo) const { return lostPpmItems(); }
+
+void EditorModel::setItemIndex(Combo c, int index) {
+    auto& combo = combos_[idx(c)];
+    if (index < -1 || index >= static_cast<int>(items(c).size()) || index == combo.index) return;
+    combo.index = index;
+    notify(c, Aspect::Value);
+}
+
+// --- Labels ---
+
+const std::string& EditorModel::caption(Label c) const { return labels_[idx(c)].caption; }
+
+void EditorModel::setCaption(Label c, std::string caption) {
+    auto& label = labels_[idx(c)];
+    if (label.caption == caption) return;
+    label.caption = std::move(caption);
+    notify(c, Aspect::Caption);
+}
+
+// --- Enabled state and visibility ---
+
+bool EditorModel::isEnabled(TrackBar c) const { return trackBars_[idx(c)].enabled; }
+bool EditorModel::isEnabled(CheckBox c) const { return checkBoxes_[idx(c)].enabled; }
+bool EditorModel::isEnabled(Spin c) const { return spins_[idx(c)].enabled; }
+bool EditorModel::isEnabled(Combo c) const { return combos_[idx(c)].enabled; }
+
+namespace {
+template <typename State>
+bool change(State& field, State value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
+void EditorModel::setEnabled(TrackBar c, bool e) {
+    if (change(trackBars_[idx(c)].enabled, e)) notify(c, Aspect::Enabled);
+}
+void EditorModel::setEnabled(CheckBox c, bool e) {
+    if (change(checkBoxes_[idx(c)].enabled, e)) notify(c, Aspect::Enabled);
+}
+void EditorModel::setEnabled(Spin c, bool e) {
+    if (change(spins_[idx(c)].enabled, e)) notify(c, Aspect::Enabled);
+}
+void EditorModel::setEnabled(Combo c, bool e) {
+    if (change(combos_[idx(c)].enabled, e)) notify(c, Aspect::Enabled);
+}
+
+bool EditorModel::isVisible(TrackBar c) const { return trackBars_[idx(c)].visible; }
+bool EditorModel::isVisible(Label c) const { return labels_[idx(c)].visible; }
+void EditorModel::setVisible(TrackBar c, bool v) {
+    if (change(trackBars_[idx(c)].visible, v)) notify(c, Aspect::Visible);
+}
+void EditorModel::setVisible(Label c, bool v) {
+    if (change(labels_[idx(c)].visible, v)) notify(c, Aspect::Visible);
+}
+
+// --- Handlers ---
+
+void EditorModel::rztrAngleChange() {
+    announce("rztrAngleChange");
+    setCaption(Label::Lbl2, "Servo Angle: " + std::to_string(position(TrackBar::Angle)));
+}
+
+void EditorModel::rztrNeutralChange() {
+    announce("rztrNeutralChange");
+    setCaption(Label::Lbl6, "Servo Neutral: " + std::to_string(position(TrackBar::Neutral)));
+}
+
+void EditorModel::rztrDampingChange() {
+    announce("rztrDampingChange");
+    setCaption(Label::Lbl4, "Damping Factor: " + std::to_string(position(TrackBar::Damping)));
+}
+
+void EditorModel::rztrPWMChange() {
+    announce("rztrPWMChange");
+    setCaption(Label::Lbl3, "PWM Power: " + oneDecimal(position(TrackBar::PWM) * 100.0L / 255) + " %");
+}
+
+void EditorModel::rztrSensiChange() {
+    announce("rztrSensiChange");
+    setCaption(Label::Lbl5, "Sensitivity: " + std::string(textAt(kSensitivityNames, position(TrackBar::Sensi))));
+}
+
+void EditorModel::rztrPPMChange() {
+    announce("rztrPPMChange");
+    setCaption(Label::Lbl1, "PPM Range: " + std::string(textAt(kPpmRangeTexts, position(TrackBar::PPM))));
+    setVisible(TrackBar::PPM, false);
+}
+
+void EditorModel::rztr3Change() {
+    announce("rztr3Change");
+    setCaption(Label::Lbl13, "PWM Power: " + oneDecimal(position(TrackBar::Power3) * 100.0L / 255) + " %");
+}
+
+void EditorModel::rztr2Change() {
+    announce("rztr2Change");
+    setCaption(Label::Lbl12, "ProPTL: " + oneDecimal(position(TrackBar::ProPTL2) * 0.1L) + " s");
+}
+
+// Narrow band and SSR exclude each other. Ticking one while the other is
+// ticked is undone at once (the repeated click finds the state unchanged and
+// stops); entering a mode rescales the travel to the mode's pulse range and
+// leaving it scales it back.
+void EditorModel::ckNBClick() {
+    announce("ckNBClick");
+    if (isChecked(CheckBox::SSR)) {
+        setChecked(CheckBox::NB, false);
+        return;
+    }
+    setVisible(TrackBar::PPM, false);
+    if (isChecked(CheckBox::NB)) {
+        setEnabled(CheckBox::SSR, false);
+        setCaption(Label::Lbl1, "PPM Range: 450~1050 us");
+        setPosition(TrackBar::Angle, position(TrackBar::Angle) / 2);
+    } else {
+        setEnabled(CheckBox::SSR, true);
+        rztrPPMChange();
+        setPosition(TrackBar::Angle, position(TrackBar::Angle) * 2);
+    }
+}
+
+void EditorModel::ckSSRClick() {
+    announce("ckSSRClick");
+    if (isChecked(CheckBox::NB)) {
+        setChecked(CheckBox::SSR, false);
+        return;
+    }
+    if (isChecked(CheckBox::SSR)) {
+        setEnabled(CheckBox::NB, false);
+        setVisible(TrackBar::PPM, false);
+        setCaption(Label::Lbl1, "PPM Range: 130~470 us");
+        setPosition(TrackBar::Angle, ssrNarrowedAngle(position(TrackBar::Angle)));
+    } else {
+        setEnabled(CheckBox::NB, true);
+        setVisible(TrackBar::PPM, false);
+        rztrPPMChange();
+        setPosition(TrackBar::Angle, static_cast<int>(position(TrackBar::Angle) * kSsrWidenFactor));
+    }
+}
+
+void EditorModel::ckOLproClick() {
+    announce("ckOLproClick");
+    const bool on = isChecked(CheckBox::OLpro);
+    for (auto s : kAllSpins) setEnabled(s, on);
+}
+
+}  // namespace servoprog::params

@@ -1,0 +1,280 @@
+#include "params/Settings.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace servoprog::params {
+namespace {
+
+using K = SettingKind;
+
+const std::vector<SettingInfo>& table() {
+    static const std::vector<SettingInfo> settings{
+        // Standard page (model 850).
+        {"angle", 850, TrackBar::Angle, K::Integer, 1, 255, 1, 22, "", {},
+         "Travel (servo angle); narrow band halves it, SSR scales it by 100/247", ""},
+        {"neutral", 850, TrackBar::Neutral, K::Integer, -127, 127, 1, 0, "", {},
+         "Neutral offset", ""},
+        {"damping", 850, TrackBar::Damping, K::Integer, 50, 600, 1, 50, "", {},
+         "Damping factor", ""},
+        {"pwm", 850, TrackBar::PWM, K::Integer, 100, 255, 1, 100, "/255", {},
+         "PWM power, 100..255 stands for 39.2 % to 100 %", ""},
+        {"sensitivity", 850, TrackBar::Sensi, K::Choice, 0, 3, 1, 1, "",
+         {"ultra-high", "high", "medium", "low"}, "Sensitivity (dead band) step", ""},
+        {"ppm-range", 850, TrackBar::PPM, K::Choice, 0, 2, 1, 0, "us",
+         {"500-2500", "900-2100", "1100-1900"},
+         "Input pulse range while neither narrow band nor SSR is on", ""},
+        {"soft-start", 850, CheckBox::SoftStart, K::Switch, 0, 1, 1, 0, "", {},
+         "Soft start", ""},
+        {"inversion", 850, CheckBox::Inv, K::Switch, 0, 1, 1, 0, "", {},
+         "Inversion (reverse direction)", ""},
+        {"narrow-band", 850, CheckBox::NB, K::Switch, 0, 1, 1, 0, "", {},
+         "Narrow band input, 450~1050 us", "ssr is on"},
+        {"ssr", 850, CheckBox::SSR, K::Switch, 0, 1, 1, 0, "", {},
+         "SANWA SSR input, 130~470 us", "narrow-band is on"},
+        {"overload", 850, CheckBox::OLpro, K::Switch, 0, 1, 1, 0, "", {},
+         "Overload protection (three levels)", ""},
+        {"lost-signal", 850, Combo::LostPPM, K::Choice, 0, 2, 1, 0, "",
+         {"release", "keep", "neutral"},
+         "On lost signal: release, keep position or go to neutral position", ""},
+        {"l1-pwm", 850, Spin::L1PWM, K::Decimal, 29, 100, 0.1, 60, "%", {},
+         "Overload level 1: PWM limit", "overload is off"},
+        {"l1-time", 850, Spin::L1Time, K::Decimal, 0, 10.5, 0.2, 1.5, "s", {},
+         "Overload level 1: time (steps of 0.102 s)", "overload is off"},
+        {"l2-pwm", 850, Spin::L2PWM, K::Decimal, 29, 100, 0.1, 40, "%", {},
+         "Overload level 2: PWM limit", "overload is off"},
+        {"l2-time", 850, Spin::L2Time, K::Decimal, 0, 10.5, 0.2, 5, "s", {},
+         "Overload level 2: time (steps of 0.102 s)", "overload is off"},
+        {"l3-pwm", 850, Spin::L3PWM, K::Decimal, 29, 100, 0.1, 29, "%", {},
+         "Overload level 3: PWM limit", "overload is off"},
+        {"l3-time", 850, Spin::L3Time, K::Decimal, 0, 10.5, 0.2, 10.5, "s", {},
+         "Overload level 3: time (steps of 0.102 s)", "overload is off"},
+        // Compact page (model 855).
+        {"pwm", 855, TrackBar::Power3, K::Integer, 100, 255, 1, 100, "/255", {},
+         "PWM power, 100..255 stands for 39.2 % to 100 %", ""},
+        {"proptl", 855, TrackBar::ProPTL2, K::Integer, 0, 255, 1, 60, "0.1 s", {},
+         "ProPTL time in tenths of a second", ""},
+        {"inversion", 855, CheckBox::Inv1, K::Switch, 0, 1, 1, 0, "", {},
+         "Inversion (reverse direction)", ""},
+    };
+    return settings;
+}
+
+template <typename Control, std::size_t N>
+std::array<const SettingInfo*, N> indexByControl() {
+    std::array<const SettingInfo*, N> index{};
+    for (const SettingInfo& s : table())
+        if (const Control* c = std::get_if<Control>(&s.control)) index[static_cast<std::size_t>(*c)] = &s;
+    return index;
+}
+
+std::string normalised(std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += ch == ' ' || ch == '_' ? '-' : static_cast<char>(std::tolower(c));
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+bool parseInteger(std::string_view text, long long& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc{} && ptr == end;
+}
+
+bool parseDecimal(std::string_view text, double& value) {
+    std::string copy(text);
+    if (!copy.empty() && copy.front() == '+') copy.erase(0, 1);
+    std::replace(copy.begin(), copy.end(), ',', '.');  // either decimal separator
+    const char* end = copy.data() + copy.size();
+    auto [ptr, ec] = std::from_chars(copy.data(), end, value, std::chars_format::fixed);
+    return !copy.empty() && ec == std::errc{} && ptr == end && std::isfinite(value);
+}
+
+bool parseSwitch(std::string_view text, bool& value) {
+    static constexpr std::string_view kOn[] = {"on", "yes", "true", "1"};
+    static constexpr std::string_view kOff[] = {"off", "no", "false", "0"};
+    const std::string t = normalised(text);
+    if (std::find(std::begin(kOn), std::end(kOn), t) != std::end(kOn)) return value = true, true;
+    if (std::find(std::begin(kOff), std::end(kOff), t) != std::end(kOff)) return value = false, true;
+    return false;
+}
+
+// Up to three decimals, at least one: 60 -> "60.0", 1.428 -> "1.428".
+std::string decimalText(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", value);
+    std::string text(buffer);
+    while (text.size() > 1 && text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
+    return text;
+}
+
+std::string numberText(double value) {
+    return value == std::floor(value) ? std::to_string(static_cast<long long>(value)) : decimalText(value);
+}
+
+std::string rangeText(const SettingInfo& s) {
+    if (s.kind == K::Switch) return "on|off";
+    if (s.kind == K::Choice) {
+        std::string t;
+        for (auto c : s.choices) t += (t.empty() ? "" : "|") + std::string(c);
+        return t;
+    }
+    return numberText(s.minimum) + ".." + numberText(s.maximum);
+}
+
+std::string kindText(SettingKind k) {
+    switch (k) {
+    case K::Integer: return "integer";
+    case K::Switch: return "switch";
+    case K::Choice: return "choice";
+    case K::Decimal: return "decimal";
+    }
+    return "";
+}
+
+bool isEnabled(const EditorModel& e, const SettingControl& control) {
+    return std::visit([&](auto c) { return e.isEnabled(c); }, control);
+}
+
+int currentIndex(const EditorModel& e, const SettingControl& control) {
+    if (auto c = std::get_if<TrackBar>(&control)) return e.position(*c);
+    if (auto c = std::get_if<Combo>(&control)) return e.itemIndex(*c);
+    return 0;
+}
+
+}  // namespace
+
+const std::vector<SettingInfo>& allSettings() { return table(); }
+
+const std::vector<SettingInfo>& settingsFor(int model) {
+    static const auto byModel = [] {
+        std::array<std::vector<SettingInfo>, 2> m;
+        for (const SettingInfo& s : table()) m[s.model == 850 ? 0 : 1].push_back(s);
+        return m;
+    }();
+    static const std::vector<SettingInfo> none;
+    if (model == 850) return byModel[0];
+    if (model == 855) return byModel[1];
+    return none;
+}
+
+const SettingInfo* findSetting(int model, std::string_view name) {
+    const std::string wanted = normalised(trimmed(name));
+    for (const SettingInfo& s : settingsFor(model))
+        if (s.name == wanted) return &s;
+    return nullptr;
+}
+
+const SettingInfo& settingFor(TrackBar c) {
+    static const auto index = indexByControl<TrackBar, kTrackBarCount>();
+    return *index[static_cast<std::size_t>(c)];
+}
+const SettingInfo& settingFor(CheckBox c) {
+    static const auto index = indexByControl<CheckBox, kCheckBoxCount>();
+    return *index[static_cast<std::size_t>(c)];
+}
+const SettingInfo& settingFor(Combo c) {
+    static const auto index = indexByControl<Combo, kComboCount>();
+    return *index[static_cast<std::size_t>(c)];
+}
+const SettingInfo& settingFor(Spin c) {
+    static const auto index = indexByControl<Spin, kSpinCount>();
+    return *index[static_cast<std::size_t>(c)];
+}
+
+std::string formatSetting(const EditorModel& e, const SettingInfo& s) {
+    switch (s.kind) {
+    case K::Integer: return std::to_string(currentIndex(e, s.control));
+    case K::Switch: return e.isChecked(std::get<CheckBox>(s.control)) ? "on" : "off";
+    case K::Choice: {
+        const int i = currentIndex(e, s.control);
+        return i >= 0 && static_cast<std::size_t>(i) < s.choices.size() ? std::string(s.choices[i]) : "";
+    }
+    case K::Decimal: return decimalText(e.spinValue(std::get<Spin>(s.control)));
+    }
+    return "";
+}
+
+bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view rawText, std::string& error) {
+    const std::string_view text = trimmed(rawText);
+    const std::string name(s.name);
+    const auto invalid = [&](std::string_view expected) {
+        error = "invalid value '" + std::string(text) + "' for " + name + ": expected " + std::string(expected) +
+                " (" + rangeText(s) + ")";
+        return false;
+    };
+    const auto outOfRange = [&] {
+        error = "value '" + std::string(text) + "' for " + name + " is out of range " + rangeText(s);
+        return false;
+    };
+
+    // Parse and range-check first, so that a bad value changes nothing.
+    long long integer = 0;
+    double decimal = 0;
+    bool on = false;
+    switch (s.kind) {
+    case K::Integer:
+        if (!parseInteger(text, integer)) return invalid("an integer");
+        if (integer < s.minimum || integer > s.maximum) return outOfRange();
+        break;
+    case K::Switch:
+        if (!parseSwitch(text, on)) return invalid("on or off");
+        break;
+    case K::Choice: {
+        const std::string wanted = normalised(text);
+        auto it = std::find(s.choices.begin(), s.choices.end(), wanted);
+        if (it != s.choices.end()) {
+            integer = it - s.choices.begin();
+        } else if (!parseInteger(text, integer)) {
+            return invalid("one of");
+        } else if (integer < 0 || integer >= static_cast<long long>(s.choices.size())) {
+            return outOfRange();
+        }
+        break;
+    }
+    case K::Decimal:
+        if (!parseDecimal(text, decimal)) return invalid("a number");
+        if (decimal < s.minimum || decimal > s.maximum) return outOfRange();
+        break;
+    }
+
+    if (!isEnabled(e, s.control)) {
+        error = name + " cannot be changed while " +
+                (s.disabledWhile.empty() ? std::string("it is disabled") : std::string(s.disabledWhile));
+        return false;
+    }
+
+    std::visit(
+        [&](auto c) {
+            using C = decltype(c);
+            if constexpr (std::is_same_v<C, TrackBar>) e.setPosition(c, static_cast<int>(integer));
+            else if constexpr (std::is_same_v<C, CheckBox>) e.setChecked(c, on);
+            else if constexpr (std::is_same_v<C, Combo>) e.setItemIndex(c, static_cast<int>(integer));
+            else e.userSetSpinValue(c, decimal);
+        },
+        s.control);
+    error.clear();
+    return true;
+}
+
+std::string describeSetting(const SettingInfo& s) {
+    std::string line = std::string(s.name) + "  " + kindText(s.kind) + " " + rangeText(s);
+    if (!s.unit.empty()) line += " " + std::string(s.unit);
+    line += "  " + std::string(s.help);
+    return line;
+}
+
+}  // namespace servoprog::params

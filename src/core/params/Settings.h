@@ -1,0 +1,68 @@
+// The servo settings, each described once: its command-line name, the editor
+// control that holds it, its kind, range, unit and help, and how a value text
+// is parsed and printed. The editor takes its ranges and start values from
+// here, servoctl lists and parses settings through it, and the window takes
+// its ranges from the editor.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "params/EditorModel.h"
+
+namespace servoprog::params {
+
+enum class SettingKind {
+    Integer,  // a track bar position, written in decimal
+    Switch,   // a check box: "on" or "off"
+    Choice,   // a track bar or list whose positions have names
+    Decimal,  // a level field, percent or seconds
+};
+
+using SettingControl = std::variant<TrackBar, CheckBox, Combo, Spin>;
+
+struct SettingInfo {
+    std::string_view name;  // "angle", "ppm-range", "l1-pwm", ...
+    int model;              // 850 or 855
+    SettingControl control;
+    SettingKind kind;
+    double minimum = 0;     // Integer, Decimal; Choice: 0
+    double maximum = 0;     // Integer, Decimal; Choice: last index
+    double step = 1;        // the user's spin step (Decimal)
+    double start = 0;       // the control's value when the window opens
+    std::string_view unit;  // for help texts: "us", "%", "s", "0.1 s"
+    std::vector<std::string_view> choices;  // Choice: value names by position
+    std::string_view help;
+    std::string_view disabledWhile;  // why the control may be disabled, or empty
+};
+
+// Every setting of both models, standard page first.
+const std::vector<SettingInfo>& allSettings();
+// The settings of one model (850 or 855); empty for a model without a codec.
+const std::vector<SettingInfo>& settingsFor(int model);
+// A model's setting by its name, or nullptr.
+const SettingInfo* findSetting(int model, std::string_view name);
+
+// The setting that a control holds (every editor control holds exactly one).
+const SettingInfo& settingFor(TrackBar c);
+const SettingInfo& settingFor(CheckBox c);
+const SettingInfo& settingFor(Combo c);
+const SettingInfo& settingFor(Spin c);
+
+// The setting's current value as text that applySetting accepts back:
+// "22", "-5", "on", "high", "60.392", "1.428". Decimals carry up to three
+// digits, enough for the level bytes to survive a round trip.
+std::string formatSetting(const EditorModel& editor, const SettingInfo& setting);
+
+// Parses text and applies it through the editor's setters, as a user's change
+// would (handlers and interlocks run). A value that does not parse, lies out
+// of range, or targets a control that is disabled is an error: the editor is
+// left alone, error is set and false returned.
+bool applySetting(EditorModel& editor, const SettingInfo& setting, std::string_view text, std::string& error);
+
+// A line of help for a setting, e.g. "angle  integer 1..255  Travel ...".
+std::string describeSetting(const SettingInfo& setting);
+
+}  // namespace servoprog::params
