@@ -1,0 +1,161 @@
+// Key length, hex conversions, and the block and CBC buffer operations.
+#include "crypto/TXAes.h"
+
+#include <array>
+#include <cstring>
+#include <mutex>
+
+namespace servoprog::crypto {
+
+const std::string_view kKeyLenMessage = "密钥长度只能为16，24，32";
+const std::string_view kKeyLenCaption = "Error";
+
+namespace {
+
+struct DefaultNotifier {
+    std::mutex mutex;
+    MessageNotifier notifier;
+};
+
+DefaultNotifier& defaultNotifier() {
+    static DefaultNotifier instance;
+    return instance;
+}
+
+using Block = std::array<std::uint8_t, kAesBlockSize>;
+
+inline void xorInto(std::uint8_t* target, const std::uint8_t* source) {
+    for (std::size_t i = 0; i < kAesBlockSize; ++i) target[i] ^= source[i];
+}
+
+// Value of one hex digit, or -1.
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool validBufferLength(unsigned length) { return length != 0 && length % kAesBlockSize == 0; }
+
+}  // namespace
+
+void TXAes::SetDefaultMessageNotifier(MessageNotifier notifier) {
+    auto& slot = defaultNotifier();
+    std::lock_guard lock(slot.mutex);
+    slot.notifier = std::move(notifier);
+}
+
+void TXAes::notify(std::string_view text, std::string_view caption) const {
+    if (notifier_) {
+        notifier_(text, caption);
+        return;
+    }
+    MessageNotifier fallback;
+    {
+        auto& slot = defaultNotifier();
+        std::lock_guard lock(slot.mutex);
+        fallback = slot.notifier;
+    }
+    if (fallback) {
+        fallback(text, caption);
+    } else {
+        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                     static_cast<int>(text.size()), text.data());
+    }
+}
+
+void TXAes::SetKeyLen(int length) {
+    if (length == 16 || length == 24 || length == 32) {
+        keyLen_ = length;
+        return;
+    }
+    notify(kKeyLenMessage, kKeyLenCaption);
+}
+
+char* TXAes::HexToStr(const std::uint8_t* bytes, char* text, int count) const {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    int pos = 0;
+    for (int i = 0; i < count; ++i) {
+        text[pos++] = kDigits[bytes[i] >> 4];
+        text[pos++] = kDigits[bytes[i] & 0x0F];
+    }
+    text[pos] = '\0';
+    return text;
+}
+
+bool TXAes::StrToHex(const char* text, int textLength, std::uint8_t* bytes, int count) const {
+    if (count < 0 || textLength < 0 || textLength > 2 * count) return false;
+    const int padding = 2 * count - textLength;
+    std::string digits(static_cast<std::size_t>(padding), '0');
+    digits.append(text, static_cast<std::size_t>(textLength));
+
+    std::string values(digits.size(), '\0');
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const int value = hexValue(digits[i]);
+        if (value < 0) return false;
+        values[i] = static_cast<char>(value);
+    }
+    for (int i = 0; i < count; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(values[2 * i] << 4 | values[2 * i + 1]);
+    }
+    return true;
+}
+
+bool TXAes::AESEncBlk(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
+    aes_ctx ctx;
+    ctx.block_mode = kAesBlockSize;
+    ctx.round_count = 0;
+    aes_enc_key(key, static_cast<unsigned>(keyLen_), ctx);
+    return aes_enc_blk(in, out, ctx) != 0;
+}
+
+bool TXAes::AESDecBlk(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
+    aes_ctx ctx;
+    ctx.block_mode = kAesBlockSize;
+    ctx.round_count = 0;
+    aes_dec_key(key, static_cast<unsigned>(keyLen_), ctx);
+    return aes_dec_blk(in, out, ctx) != 0;
+}
+
+bool TXAes::AESEncBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out, const std::uint8_t* key,
+                      const std::uint8_t* iv) const {
+    if (!validBufferLength(length)) return false;
+    aes_ctx ctx;
+    ctx.block_mode = kAesBlockSize;
+    ctx.round_count = 0;
+    aes_enc_key(key, static_cast<unsigned>(keyLen_), ctx);
+
+    Block chain;
+    std::memcpy(chain.data(), iv, kAesBlockSize);
+    for (unsigned offset = 0; offset < length; offset += kAesBlockSize) {
+        xorInto(chain.data(), in + offset);
+        aes_enc_blk(chain.data(), out + offset, ctx);
+        std::memcpy(chain.data(), out + offset, kAesBlockSize);
+    }
+    return true;
+}
+
+bool TXAes::AESDecBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out, const std::uint8_t* key,
+                      const std::uint8_t* iv) const {
+    if (!validBufferLength(length)) return false;
+    aes_ctx ctx;
+    ctx.block_mode = kAesBlockSize;
+    ctx.round_count = 0;
+    aes_dec_key(key, static_cast<unsigned>(keyLen_), ctx);
+
+    // The cipher block is copied before its plain block is written, so the
+    // buffers may be one and the same.
+    Block chain;
+    Block cipher;
+    std::memcpy(chain.data(), iv, kAesBlockSize);
+    for (unsigned offset = 0; offset < length; offset += kAesBlockSize) {
+        std::memcpy(cipher.data(), in + offset, kAesBlockSize);
+        aes_dec_blk(cipher.data(), out + offset, ctx);
+        xorInto(out + offset, chain.data());
+        chain = cipher;
+    }
+    return true;
+}
+
+}  // namespace servoprog::crypto

@@ -1,0 +1,139 @@
+// The file operations: a header block holding the plain length, then the body
+// in CBC with a zero vector. They move 16 bytes per read and per write through
+// C stdio buffering.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <system_error>
+
+#include "crypto/TXAes.h"
+#include "servoprog/BuildSettings.h"
+
+namespace servoprog::crypto {
+namespace {
+
+using Block = std::array<std::uint8_t, kAesBlockSize>;
+
+constexpr std::uint8_t kFiller = servoprog::build::kAesFillerByte;
+constexpr std::size_t kLengthBytes = 4;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File openFile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+
+// Writing the destination would truncate the source before it is read.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+Block plainHeader(std::int32_t length) {
+    Block header;
+    header.fill(kFiller);
+    const auto bits = static_cast<std::uint32_t>(length);
+    for (std::size_t i = 0; i < kLengthBytes; ++i) header[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    return header;
+}
+
+std::int32_t headerLength(const Block& header) {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kLengthBytes; ++i) bits |= std::uint32_t{header[i]} << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+void xorInto(Block& target, const Block& source) {
+    for (std::size_t i = 0; i < kAesBlockSize; ++i) target[i] ^= source[i];
+}
+
+}  // namespace
+
+long TXAes::GetFileSize(std::FILE* stream) const {
+    const long position = std::ftell(stream);
+    if (position < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(stream);
+    std::fseek(stream, position, SEEK_SET);
+    return size;
+}
+
+bool TXAes::AESEncFile(const std::string& source, const std::string& destination, const std::uint8_t* key) const {
+    if (sameFile(source, destination)) return false;
+    // Opened for update on purpose: a source that may not be written is refused.
+    File in = openFile(source, "r+b");
+    if (!in) return false;
+    const long size = GetFileSize(in.get());
+    if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) return false;
+    File out = openFile(destination, "w+b");
+    if (!out) return false;
+
+    aes_ctx ctx;
+    ctx.block_mode = kAesBlockSize;
+    ctx.round_count = 0;
+    aes_enc_key(key, static_cast<unsigned>(KeyLen()), ctx);
+
+    Block block = plainHeader(static_cast<std::int32_t>(size));
+    Block chain;
+    aes_enc_blk(block.data(), chain.data(), ctx);
+    std::fwrite(chain.data(), 1, chain.size(), out.get());
+
+    // Failed reads and writes on the way do not change the result.
+    chain.fill(0);
+    for (long remaining = size; remaining > 0; remaining -= static_cast<long>(kAesBlockSize)) {
+        block.fill(0);
+        const auto wanted = static_cast<std::size_t>(std::min<long>(remaining, kAesBlockSize));
+        std::fread(block.data(), 1, wanted, in.get());
+        xorInto(block, chain);
+        aes_enc_blk(block.data(), chain.data(), ctx);
+        std::fwrite(chain.data(), 1, chain.size(), out.get());
+    }
+    return true;
+}
+
+int TXAes::AESDecFile(const std::string& source, const std::string& destination, const std::uint8_t* key) const {
+    if (sameFile(source, destination)) return kDecCannotOpen;
+    File in = openFile(source, "rb");
+    if (!in) return kDecCannotOpen;
+    File out = openFile(destination, "w+b");
+    if (!out) return kDecCannotOpen;
+
+    aes_ctx ctx;
+    ctx.block_mode = kAesBlockSize;
+    ctx.round_count = 0;
+    aes_dec_key(key, static_cast<unsigned>(KeyLen()), ctx);
+
+    Block cipher;
+    Block header;
+    if (std::fread(cipher.data(), 1, cipher.size(), in.get()) != cipher.size()) return kDecBadHeader;
+    aes_dec_blk(cipher.data(), header.data(), ctx);
+    // Only two of the twelve filler bytes are checked; files in the field may
+    // rely on that.
+    if (header[4] != kFiller || header[5] != kFiller) return kDecBadHeader;
+    std::int32_t length = headerLength(header);
+    // A negative length is no length at all: a wrong key that happened to
+    // pass the filler check.
+    if (length < 0) return kDecBadHeader;
+
+    const long size = GetFileSize(in.get());  // includes the header block
+    if (size < length || size % static_cast<long>(kAesBlockSize) != 0) return kDecSizeMismatch;
+
+    Block chain{};
+    Block plain;
+    while (length > 0) {
+        if (std::fread(cipher.data(), 1, cipher.size(), in.get()) != cipher.size()) return kDecTruncated;
+        aes_dec_blk(cipher.data(), plain.data(), ctx);
+        xorInto(plain, chain);
+        chain = cipher;
+        const auto count = static_cast<std::size_t>(std::min<std::int32_t>(length, kAesBlockSize));
+        std::fwrite(plain.data(), 1, count, out.get());
+        length -= static_cast<std::int32_t>(kAesBlockSize);
+    }
+    return kDecOk;
+}
+
+}  // namespace servoprog::crypto
