@@ -1,0 +1,53 @@
+// The "sim" device controller: simulated adapters inside the process, with no
+// latency. One adapter is on the bus from the start and is reported as an
+// arrival by the first pump(); tests can plug and unplug adapters, add more
+// devices (a second adapter, a device with other IDs) and reach each model.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "link/Transport.h"
+#include "sim/SimulatedAdapter.h"
+
+namespace servoprog::sim {
+
+class SimController final : public link::DeviceController {
+public:
+    explicit SimController(const SimOptions& options = {});
+    ~SimController() override;
+
+    void pump() override;
+    link::HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override;
+    void release(link::HidDevice* device) override;
+    unsigned pumpIntervalMs() const override { return 50; }
+
+    // Adds a device to the bus; returns its index. The first adapter is index 0.
+    std::size_t addAdapter(const SimOptions& options, bool plugged = true);
+    std::size_t adapterCount() const { return slots_.size(); }
+    SimulatedAdapter& adapter(std::size_t index = 0);
+    DeviceModel& model(std::size_t index = 0) { return adapter(index).model(); }
+
+    // USB plug and unplug; the listener hears of it on the next pump().
+    void plugAdapter(std::size_t index = 0);
+    void unplugAdapter(std::size_t index = 0);
+    bool isCheckedOut(std::size_t index = 0) const;
+
+private:
+    class Device;
+    struct Slot {
+        std::unique_ptr<SimulatedAdapter> adapter;
+        bool reported = false;    // the listener was told of an arrival and no unplug since
+        unsigned reportedGeneration = 0;
+    };
+    link::DeviceInfo infoOf(std::size_t index) const;
+    bool alive(std::size_t index, unsigned generation) const;
+
+    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<Device>> checkedOut_;
+};
+
+}  // namespace servoprog::sim
