@@ -12,9 +12,8 @@ namespace {
 
 using K = SettingKind;
 
-const std::vector<SettingInfo>& table() {
+const std::vector<SettingInfo>& standardTable() {
     static const std::vector<SettingInfo> settings{
-        // Standard page (model 850).
         {"angle", 850, TrackBar::Angle, K::Integer, 1, 255, 1, 22, "", {},
          "Travel (servo angle); narrow band halves it, SSR scales it by 100/247", ""},
         {"neutral", 850, TrackBar::Neutral, K::Integer, -127, 127, 1, 0, "", {},
@@ -53,7 +52,12 @@ const std::vector<SettingInfo>& table() {
          "Overload level 3: PWM limit", "overload is off"},
         {"l3-time", 850, Spin::L3Time, K::Decimal, 0, 10.5, 0.2, 10.5, "s", {},
          "Overload level 3: time (steps of 0.102 s)", "overload is off"},
-        // Compact page (model 855).
+    };
+    return settings;
+}
+
+const std::vector<SettingInfo>& compactTable() {
+    static const std::vector<SettingInfo> settings{
         {"pwm", 855, TrackBar::Power3, K::Integer, 100, 255, 1, 100, "/255", {},
          "PWM power, 100..255 stands for 39.2 % to 100 %", ""},
         {"proptl", 855, TrackBar::ProPTL2, K::Integer, 0, 255, 1, 60, "0.1 s", {},
@@ -67,8 +71,9 @@ const std::vector<SettingInfo>& table() {
 template <typename Control, std::size_t N>
 std::array<const SettingInfo*, N> indexByControl() {
     std::array<const SettingInfo*, N> index{};
-    for (const SettingInfo& s : table())
-        if (const Control* c = std::get_if<Control>(&s.control)) index[static_cast<std::size_t>(*c)] = &s;
+    for (const auto* table : {&standardTable(), &compactTable()})
+        for (const SettingInfo& s : *table)
+            if (const Control* c = std::get_if<Control>(&s.control)) index[static_cast<std::size_t>(*c)] = &s;
     return index;
 }
 
@@ -157,17 +162,19 @@ int currentIndex(const EditorModel& e, const SettingControl& control) {
 
 }  // namespace
 
-const std::vector<SettingInfo>& allSettings() { return table(); }
+const std::vector<SettingInfo>& allSettings() {
+    static const std::vector<SettingInfo> all = [] {
+        std::vector<SettingInfo> v = standardTable();
+        v.insert(v.end(), compactTable().begin(), compactTable().end());
+        return v;
+    }();
+    return all;
+}
 
 const std::vector<SettingInfo>& settingsFor(int model) {
-    static const auto byModel = [] {
-        std::array<std::vector<SettingInfo>, 2> m;
-        for (const SettingInfo& s : table()) m[s.model == 850 ? 0 : 1].push_back(s);
-        return m;
-    }();
     static const std::vector<SettingInfo> none;
-    if (model == 850) return byModel[0];
-    if (model == 855) return byModel[1];
+    if (model == 850) return standardTable();
+    if (model == 855) return compactTable();
     return none;
 }
 

@@ -38,10 +38,11 @@ struct SettingInfo {
     std::string_view disabledWhile;  // why the control may be disabled, or empty
 };
 
-// Every setting of both models, standard page first.
-const std::vector<SettingInfo>& allSettings();
 // The settings of one model (850 or 855); empty for a model without a codec.
+// findSetting and settingFor return elements of these vectors.
 const std::vector<SettingInfo>& settingsFor(int model);
+// A copy of every setting of both models, standard page first, for listings.
+const std::vector<SettingInfo>& allSettings();
 // A model's setting by its name, or nullptr.
 const SettingInfo* findSetting(int model, std::string_view name);
 

@@ -1,0 +1,58 @@
+// The three servo commands of the command column: Read, Write and Default.
+// Each runs to its end and reports its outcome as one status-log line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "link/Clock.h"
+#include "link/LinkState.h"
+#include "link/ReportExchange.h"
+#include "view/View.h"
+
+namespace servoprog::params {
+
+class EditorModel;
+
+using BlockBytes = std::array<std::uint8_t, 95>;
+
+// Models the Read command recognises; unlike the poll it knows the 760 and
+// does not test the version byte of the 855.
+struct ReadModelEntry {
+    std::uint8_t modelCode;
+    bool needsVersion6;
+    int servoModel;
+};
+inline constexpr ReadModelEntry kReadModels[] = {
+    {3, true, 850},
+    {2, true, 760},
+    {4, false, 855},
+};
+
+// The model the Read command makes of an identity reply, or 0.
+int readCommandModel(const std::uint8_t identity[4]);
+
+class ServoCommands {
+public:
+    ServoCommands(link::LinkState& link, link::PollState& poll, link::ReportExchange& exchange,
+                  link::Clock& clock, View& view, EditorModel& editor, BlockBytes& parameterBlock)
+        : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), editor_(editor),
+          block_(parameterBlock) {}
+
+    void imgReadClick();
+    void img5Click();
+    void vgcrnrbtnCornerButton9Click();
+
+private:
+    void resetIdentityLabels();
+
+    link::LinkState& link_;
+    link::PollState& poll_;
+    link::ReportExchange& exchange_;
+    link::Clock& clock_;
+    View& view_;
+    EditorModel& editor_;
+    BlockBytes& block_;
+};
+
+}  // namespace servoprog::params
