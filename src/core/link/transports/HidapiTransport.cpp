@@ -1,0 +1,177 @@
+#include "link/transports/HidapiTransport.h"
+
+#include <hidapi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace servoprog::link {
+namespace {
+
+constexpr unsigned kEnumerateIntervalMs = 200;
+constexpr int kMaxStaleReports = 256;  // bound on draining, in case a device floods us
+
+std::string utf8(const wchar_t* text) {
+    std::string out;
+    if (text == nullptr) return out;
+    for (; *text != 0; ++text) {
+        const auto c = static_cast<std::uint32_t>(*text);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string permissionText(const std::string& path) {
+    return "The adapter at " + path +
+           " cannot be opened: permission denied. Install the udev rule for the adapter "
+           "(/etc/udev/rules.d/70-servoprog.rules: SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"0471\", "
+           "ATTRS{idProduct}==\"13aa\", TAG+=\"uaccess\"), then unplug the adapter and plug it in again.";
+}
+
+bool mayOpen(const std::string& path) { return ::access(path.c_str(), R_OK | W_OK) == 0; }
+
+class HidapiDevice final : public HidDevice {
+public:
+    HidapiDevice(hid_device* handle, DeviceInfo info, unsigned timeoutMs)
+        : handle_(handle), info_(std::move(info)), timeoutMs_(timeoutMs) {}
+    ~HidapiDevice() override { hid_close(handle_); }
+
+    bool writeReport(const Report& report) override {
+        // hidraw keeps input reports nobody read. After a reply that came
+        // too late, drop it, or every later reply would be one behind.
+        if (pending_ == 0) drainStale();
+        if (hid_write(handle_, report.data(), report.size()) < 0) return false;
+        ++pending_;
+        return true;
+    }
+
+    bool readReport(Report& report) override {
+        if (pending_ > 0) --pending_;
+        std::uint8_t buffer[kReportSize];
+        const int n = hid_read_timeout(handle_, buffer, sizeof buffer, static_cast<int>(timeoutMs_));
+        if (n <= 0) return false;  // 0: timeout; -1: error, e.g. the adapter went away
+        report.fill(0);
+        std::copy_n(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), kReportSize), report.begin());
+        return true;
+    }
+
+    const DeviceInfo& info() const override { return info_; }
+
+private:
+    void drainStale() {
+        std::uint8_t buffer[kReportSize];
+        for (int i = 0; i < kMaxStaleReports && hid_read_timeout(handle_, buffer, sizeof buffer, 0) > 0; ++i) {
+        }
+    }
+
+    hid_device* handle_;
+    DeviceInfo info_;
+    unsigned timeoutMs_;
+    unsigned pending_ = 0;
+};
+
+class HidapiController final : public DeviceController {
+public:
+    explicit HidapiController(unsigned timeoutMs) : timeoutMs_(timeoutMs) {
+        if (hid_init() != 0) throw std::runtime_error("the HID library (hidapi) could not be started");
+    }
+    ~HidapiController() override {
+        checkedOut_.clear();
+        hid_exit();
+    }
+
+    void pump() override {
+        auto now = enumerate();
+        std::vector<DeviceInfo> gone, arrived;
+        for (const auto& old : known_)
+            if (std::none_of(now.begin(), now.end(), [&](const DeviceInfo& d) { return d.key == old.key; }))
+                gone.push_back(old);
+        for (const auto& d : now)
+            if (std::none_of(known_.begin(), known_.end(), [&](const DeviceInfo& k) { return k.key == d.key; }))
+                arrived.push_back(d);
+        known_ = std::move(now);
+
+        accessProblem_.clear();
+        for (const auto& d : known_)
+            if (!isCheckedOut(d.key) && !mayOpen(d.key)) accessProblem_ = permissionText(d.key);
+
+        if (listener() == nullptr) return;
+        for (const auto& d : gone) listener()->deviceUnplugged(d);
+        for (const auto& d : arrived) listener()->deviceArrived(d);
+    }
+
+    HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override {
+        const auto candidates = enumerate();
+        for (const auto& d : candidates) {
+            if (d.vendorId != vendorId || d.productId != productId || isCheckedOut(d.key)) continue;
+            errno = 0;
+            hid_device* handle = hid_open_path(d.key.c_str());
+            if (handle == nullptr) {
+                if (errno == EACCES || errno == EPERM || !mayOpen(d.key)) accessProblem_ = permissionText(d.key);
+                continue;
+            }
+            checkedOut_.push_back(std::make_unique<HidapiDevice>(handle, d, timeoutMs_));
+            return checkedOut_.back().get();
+        }
+        return nullptr;
+    }
+
+    void release(HidDevice* device) override {
+        std::erase_if(checkedOut_, [device](const auto& d) { return d.get() == device; });
+    }
+
+    unsigned pumpIntervalMs() const override { return kEnumerateIntervalMs; }
+    std::string accessProblem() const override { return accessProblem_; }
+
+private:
+    std::vector<DeviceInfo> enumerate() const {
+        std::vector<DeviceInfo> found;
+        hid_device_info* list = hid_enumerate(kAdapterVendorId, kAdapterProductId);
+        for (auto* d = list; d != nullptr; d = d->next) {
+            if (d->path == nullptr) continue;
+            DeviceInfo info{d->path, d->vendor_id, d->product_id, utf8(d->product_string)};
+            // One adapter may show several interfaces with the same path; keep one.
+            if (std::none_of(found.begin(), found.end(), [&](const DeviceInfo& f) { return f.key == info.key; }))
+                found.push_back(std::move(info));
+        }
+        hid_free_enumeration(list);
+        return found;
+    }
+
+    bool isCheckedOut(const std::string& key) const {
+        return std::any_of(checkedOut_.begin(), checkedOut_.end(),
+                           [&](const auto& d) { return d->info().key == key; });
+    }
+
+    unsigned timeoutMs_;
+    std::vector<DeviceInfo> known_;
+    std::vector<std::unique_ptr<HidapiDevice>> checkedOut_;
+    std::string accessProblem_;
+};
+
+}  // namespace
+
+std::unique_ptr<DeviceController> makeHidapiController(unsigned timeoutMs) {
+    return std::make_unique<HidapiController>(timeoutMs);
+}
+
+}  // namespace servoprog::link
