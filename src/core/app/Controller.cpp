@@ -1,22 +1,58 @@
 #include "app/Controller.h"
 
+#include "files/ParameterFiles.h"
+#include "link/AdapterLifecycle.h"
+#include "link/ReportExchange.h"
+#include "link/ServoIdentity.h"
+#include "link/ServoPoll.h"
+#include "params/Codecs.h"
+#include "params/EditorModel.h"
+#include "params/commands/ServoCommands.h"
 #include "servoprog/BuildSettings.h"
 
 namespace servoprog::app {
 
 ControllerSettings::ControllerSettings() { firmwareKey.fill(build::kFirmwareKeyByte); }
 
+namespace {
+// The poll hands a freshly read block to the codec of the servo's model.
+class EditorHandOff final : public link::BlockHandOff {
+public:
+    explicit EditorHandOff(params::EditorModel& editor) : editor_(editor) {}
+    void showBlock(int servoModel, const std::uint8_t* block) override {
+        if (servoModel == 850) params::ShowParameters(editor_, block);
+        if (servoModel == 855) params::ShowCompactParameters(editor_, block);
+    }
+
+private:
+    params::EditorModel& editor_;
+};
+}  // namespace
+
 struct Controller::Impl {
     Impl(View& v, link::DeviceController& dc, link::Clock& c, params::EditorModel& e, ControllerSettings s)
-        : view(v), devices(dc), clock(c), editor(e), settings(s) {}
+        : view(v), devices(dc), clock(c), editor(e), settings(s), exchange(link, clock), handOff(editor),
+          lifecycle(link, poll, exchange, devices, view), servoPoll(link, poll, exchange, clock, view, handOff),
+          commands(link, poll, exchange, clock, view, editor, parameterBlock),
+          files(poll, view, editor, parameterBlock) {}
+
     View& view;
     link::DeviceController& devices;
     link::Clock& clock;
     params::EditorModel& editor;
     ControllerSettings settings;
+
+    // State the flows share, as the window holds it.
     link::LinkState link;
     link::PollState poll;
     std::array<std::uint8_t, 95> parameterBlock{};
+
+    link::ReportExchange exchange;
+    EditorHandOff handOff;
+    link::AdapterLifecycle lifecycle;
+    link::ServoPoll servoPoll;
+    params::ServoCommands commands;
+    files::ParameterFiles files;
 };
 
 Controller::Controller(View& view, link::DeviceController& devices, link::Clock& clock,
@@ -27,16 +63,28 @@ Controller::Controller(View& view, link::DeviceController& devices, link::Clock&
 
 Controller::~Controller() { d_->devices.setListener(nullptr); }
 
-void Controller::FormCreate() {}
-void Controller::FormDestroy() {}
-void Controller::jv1Arrival(const link::DeviceInfo&) {}
-void Controller::jv1DeviceUnplug(const link::DeviceInfo&) {}
-void Controller::tmr1Timer() {}
-void Controller::imgReadClick() {}
-void Controller::img5Click() {}
-void Controller::vgcrnrbtnCornerButton9Click() {}
-void Controller::imgOpenClick() {}
-void Controller::imgSaveClick() {}
+void Controller::FormCreate() {
+    d_->editor.startupRefresh();
+    d_->view.showConnectionState(false);
+    d_->view.logClear();
+    d_->view.setInfoLabel(InfoLabel::StdName, link::kNameCaption);
+    d_->view.setInfoLabel(InfoLabel::StdManuf, link::kManufactureCaption);
+    d_->view.setInfoLabel(InfoLabel::StdFirm, link::kFirmwareCaption);
+    d_->view.setInfoLabel(InfoLabel::CompactName, link::kNameCaption);
+    d_->view.setInfoLabel(InfoLabel::CompactManuf, link::kManufactureCaption);
+    d_->view.setInfoLabel(InfoLabel::CompactFirm, link::kFirmwareCaption);
+}
+
+void Controller::FormDestroy() { d_->lifecycle.releaseAdapter(); }
+
+void Controller::jv1Arrival(const link::DeviceInfo& device) { d_->lifecycle.jv1Arrival(device); }
+void Controller::jv1DeviceUnplug(const link::DeviceInfo& device) { d_->lifecycle.jv1DeviceUnplug(device); }
+void Controller::tmr1Timer() { d_->servoPoll.tmr1Timer(); }
+void Controller::imgReadClick() { d_->commands.imgReadClick(); }
+void Controller::img5Click() { d_->commands.img5Click(); }
+void Controller::vgcrnrbtnCornerButton9Click() { d_->commands.vgcrnrbtnCornerButton9Click(); }
+void Controller::imgOpenClick() { d_->files.imgOpenClick(); }
+void Controller::imgSaveClick() { d_->files.imgSaveClick(); }
 void Controller::imgUPFClick() {}
 
 const link::LinkState& Controller::linkState() const { return d_->link; }

@@ -1,0 +1,48 @@
+#include "CliSession.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "devices/DeviceFactory.h"
+
+namespace servoprog::cli {
+
+CliSession::CliSession(const GlobalOptions& globals) {
+    try {
+        devices_ = devices::makeDeviceController(globals.deviceUri, {globals.timeoutMs});
+    } catch (const std::invalid_argument& e) {
+        throw CliExit(kExitUsage, e.what());
+    }
+    controller_ = std::make_unique<app::Controller>(view_, *devices_, clock_, editor_);
+    controller_->FormCreate();
+}
+
+CliSession::~CliSession() {
+    if (controller_) controller_->FormDestroy();
+}
+
+void CliSession::pump() { devices_->pump(); }
+
+void CliSession::connectAdapter() {
+    // Arrivals come from pump(); a device model on a socket or a freshly
+    // plugged adapter may need a moment, so keep pumping for a little while.
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(1500);
+    for (;;) {
+        pump();
+        const auto& link = controller_->linkState();
+        if (link.AdapterReady) return;
+        if (link.AdapterAttached) throw CliExit(kExitNoAdapter, "the adapter failed its check (unexpected mode or no answer)");
+        if (steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(milliseconds(devices_->pumpIntervalMs() < 50 ? devices_->pumpIntervalMs() : 50));
+    }
+    const std::string problem = devices_->accessProblem();
+    throw CliExit(kExitNoAdapter, problem.empty() ? "no programming adapter found" : problem);
+}
+
+void CliSession::pollOnce() {
+    if (view_.pollTimerOn()) controller_->tmr1Timer();
+}
+
+}  // namespace servoprog::cli

@@ -1,0 +1,49 @@
+// What every device command of servoctl does first: open the device URI, let
+// the adapter arrive (with its check, as in the window), then run one poll
+// tick so the servo is known.
+#pragma once
+
+#include <memory>
+
+#include "CliView.h"
+#include "CommandRegistry.h"
+#include "app/Controller.h"
+#include "link/Clock.h"
+#include "params/EditorModel.h"
+
+namespace servoprog::cli {
+
+class CliSession {
+public:
+    // Builds the controller on the device of `globals`. Throws CliExit(2) for
+    // a bad device URI.
+    explicit CliSession(const GlobalOptions& globals);
+    ~CliSession();
+
+    // Waits (bounded) for the adapter to arrive and pass its check; throws
+    // CliExit(3) with a clear message when it does not.
+    void connectAdapter();
+    // One tick of the presence poll, as the window's timer would run it.
+    void pollOnce();
+    // Both, the usual start of a device command.
+    void start() {
+        connectAdapter();
+        pollOnce();
+    }
+    // Lets the device controller deliver arrivals and unplugs.
+    void pump();
+
+    app::Controller& controller() { return *controller_; }
+    CliView& view() { return view_; }
+    params::EditorModel& editor() { return editor_; }
+    link::DeviceController& devices() { return *devices_; }
+
+private:
+    CliView view_;
+    params::EditorModel editor_;
+    link::SystemClock clock_;
+    std::unique_ptr<link::DeviceController> devices_;
+    std::unique_ptr<app::Controller> controller_;
+};
+
+}  // namespace servoprog::cli

@@ -1,0 +1,84 @@
+#include "CliView.h"
+
+#include <iostream>
+
+#include "Terminal.h"
+
+namespace servoprog::cli {
+
+CliView::CliView(std::FILE* log) : out_(log), terminal_(isTerminal(log)) {}
+
+void CliView::finishProgress() {
+    if (progressOpen_) {
+        std::fputc('\n', out_);
+        progressOpen_ = false;
+    }
+}
+
+void CliView::logAppend(std::string_view line) {
+    finishProgress();
+    lines_.emplace_back(line);
+    std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(out_);
+}
+
+void CliView::logReplaceLast(std::string_view line) {
+    // The window overwrites its last line with each progress figure. On a
+    // terminal the line is redrawn in place; elsewhere each new figure is a
+    // line of its own.
+    const bool changed = lines_.empty() || lines_.back() != line;
+    if (!lines_.empty()) lines_.pop_back();
+    lines_.emplace_back(line);
+    if (!changed) return;
+    if (terminal_) {
+        std::fprintf(out_, "\r\033[K%.*s", static_cast<int>(line.size()), line.data());
+        progressOpen_ = true;
+    } else {
+        std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
+    }
+    std::fflush(out_);
+}
+
+void CliView::logRepaint() { std::fflush(out_); }
+
+std::optional<std::string> CliView::askOpenFile(OpenFilter) {
+    auto answer = std::move(openAnswer_);
+    openAnswer_.reset();
+    return answer;
+}
+
+std::optional<std::string> CliView::askSaveFile() {
+    auto answer = std::move(saveAnswer_);
+    saveAnswer_.reset();
+    return answer;
+}
+
+bool CliView::askFirmwareConfirm(std::string_view question) {
+    finishProgress();
+    if (confirm_ == Confirm::Yes) return true;
+    if (confirm_ == Confirm::No) return false;
+    if (!isTerminal(stdin) || !terminal_) {
+        std::fprintf(out_, "%.*s\nNo answer possible without a terminal: taking No (use --yes to update).\n",
+                     static_cast<int>(question.size()), question.data());
+        return false;
+    }
+    std::fprintf(out_, "%.*s\nUpdate? [y/N] ", static_cast<int>(question.size()), question.data());
+    std::fflush(out_);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+void CliView::showError(std::string_view, std::string_view text) {
+    finishProgress();
+    errors_.emplace_back(text);
+    std::fprintf(out_, "Error: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(out_);
+}
+
+std::string CliView::label(InfoLabel label) const {
+    auto it = labels_.find(label);
+    return it == labels_.end() ? std::string() : it->second;
+}
+
+}  // namespace servoprog::cli

@@ -1,0 +1,47 @@
+#include "Output.h"
+
+#include <cstdio>
+
+namespace servoprog::cli {
+
+std::string jsonEscape(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out.push_back(static_cast<char>(c));
+            }
+        }
+    }
+    return out;
+}
+
+void printRecord(const Record& record, bool json) {
+    if (!json) {
+        for (const auto& f : record) std::printf("%s: %s\n", f.name.c_str(), f.value.c_str());
+        return;
+    }
+    std::printf("{");
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const auto& f = record[i];
+        std::printf("%s\"%s\": ", i == 0 ? "" : ", ", jsonEscape(f.name).c_str());
+        if (f.number) {
+            std::printf("%s", f.value.c_str());
+        } else {
+            std::printf("\"%s\"", jsonEscape(f.value).c_str());
+        }
+    }
+    std::printf("}\n");
+}
+
+}  // namespace servoprog::cli

@@ -1,0 +1,20 @@
+// Data on stdout: "name: value" lines, or one JSON object with --json.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace servoprog::cli {
+
+struct Field {
+    std::string name;
+    std::string value;
+    bool number = false;  // printed bare in JSON
+};
+using Record = std::vector<Field>;
+
+std::string jsonEscape(const std::string& text);
+void printRecord(const Record& record, bool json);
+
+}  // namespace servoprog::cli

@@ -1,0 +1,52 @@
+// servoctl info: the adapter and the servo in it.
+#include <CLI/CLI.hpp>
+
+#include "CliSession.h"
+#include "CommandRegistry.h"
+#include "Output.h"
+#include "link/ServoIdentity.h"
+
+namespace servoprog::cli {
+namespace {
+
+std::string valueOf(const std::string& label, const char* caption) {
+    const std::string prefix(caption);
+    return label.rfind(prefix, 0) == 0 ? label.substr(prefix.size()) : label;
+}
+
+CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitStatus) {
+    auto* cmd = app.add_subcommand("info", "Show the adapter's product string and the servo's model, firmware, "
+                                           "name and manufacture date");
+    auto json = std::make_shared<bool>(false);
+    cmd->add_flag("--json", *json, "Print one JSON object");
+    cmd->footer("Example:\n  servoctl --device sim info\n  servoctl info --json");
+    cmd->callback([&globals, &exitStatus, json] {
+        CliSession session(globals);
+        session.start();
+        const auto& link = session.controller().linkState();
+        const auto& poll = session.controller().pollState();
+        auto& view = session.view();
+        const bool compact = poll.ServoModel == 855;
+
+        Record r;
+        r.push_back({"adapter", link.AdapterDevice ? link.AdapterDevice->productString() : ""});
+        r.push_back({"adapter-mode", "6", true});
+        if (!poll.ServoPresent) {
+            r.push_back({"servo", "none"});
+        } else {
+            r.push_back({"servo", "present"});
+            r.push_back({"model", std::to_string(poll.ServoModel), true});
+            r.push_back({"firmware", valueOf(view.label(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm),
+                                             link::kFirmwareCaption)});
+            r.push_back({"name", poll.ServoName});
+            r.push_back({"manufacture", valueOf(view.label(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf),
+                                                link::kManufactureCaption)});
+            r.push_back({"default-available", view.defaultEnabled() ? "yes" : "no"});
+        }
+        printRecord(r, *json);
+        exitStatus = kExitOk;
+    });
+});
+
+}  // namespace
+}  // namespace servoprog::cli

@@ -1,0 +1,204 @@
+// Open and Save of *.svo parameter files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "Rig.h"
+#include "files/SvoFile.h"
+#include "params/Codecs.h"
+
+using namespace servoprog;
+using namespace servoprog::testing;
+namespace fs = std::filesystem;
+using Block = std::array<std::uint8_t, 95>;
+
+namespace {
+class ParameterFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        dir = fs::temp_directory_path() / ("servoprog-files-" + std::to_string(seed()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+    static std::vector<std::uint8_t> bytesOf(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void writeBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string file(const char* name) const { return (dir / name).string(); }
+
+    void save(Rig& rig, const std::string& path) {
+        rig.view.saveAnswers.push_back(path);
+        rig.controller.imgSaveClick();
+    }
+    void open(Rig& rig, const std::string& path) {
+        rig.view.openAnswers.push_back(path);
+        rig.controller.imgOpenClick();
+    }
+    fs::path dir;
+};
+
+Block patterned() {
+    Block b{};
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return b;
+}
+}  // namespace
+
+TEST_F(ParameterFiles, SaveRightAfterStartUpHasZeroUngovernedBytes) {
+    Rig rig;
+    rig.connect();  // model 850
+    save(rig, file("fresh.svo"));
+    const auto bytes = bytesOf(dir / "fresh.svo");
+    ASSERT_EQ(bytes.size(), 95u);
+    // Nothing has filled the block yet: whatever no control governs is zero.
+    for (std::size_t i : {7u, 8u, 13u, 20u, 36u, 38u, 48u, 50u, 59u, 64u, 71u, 72u, 94u}) EXPECT_EQ(bytes[i], 0) << i;
+    EXPECT_EQ(bytes[4], rig.editor.position(params::TrackBar::Angle));
+    EXPECT_TRUE(rig.view.errors.empty());
+    EXPECT_EQ(rig.view.saveDialogs, 1);
+}
+
+TEST_F(ParameterFiles, SaveAndReopenByteForByte) {
+    Rig rig;
+    rig.connect();
+    const Block original = patterned();
+    writeBytes(dir / "in.svo", {original.begin(), original.end()});
+    open(rig, file("in.svo"));
+    EXPECT_EQ(rig.view.openFilters, std::vector<OpenFilter>{OpenFilter::ServoConfig});
+    save(rig, file("out.svo"));
+    const Block saved = rig.controller.parameterBlock();
+    open(rig, file("out.svo"));
+    EXPECT_EQ(rig.controller.parameterBlock(), saved);
+    const auto bytes = bytesOf(dir / "out.svo");
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), saved.begin()));
+    // What the controls do not govern comes through from the opened file.
+    EXPECT_EQ(saved[64], original[64]);
+    EXPECT_EQ(saved[94], original[94]);
+}
+
+TEST_F(ParameterFiles, SaveReplacesALongerFileWithExactly95Bytes) {
+    Rig rig;
+    writeBytes(dir / "long.svo", std::vector<std::uint8_t>(400, 0xEE));
+    save(rig, file("long.svo"));
+    EXPECT_EQ(fs::file_size(dir / "long.svo"), 95u);
+    // And a name without an extension is used as typed.
+    save(rig, file("plain"));
+    EXPECT_TRUE(fs::exists(dir / "plain"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary files left
+}
+
+TEST_F(ParameterFiles, ShortLongAndEmptyFiles) {
+    Rig rig;  // model 0: no control changes
+    rig.controller.parameterBlock().fill(0x11);
+    writeBytes(dir / "short.svo", {1, 2, 3});
+    open(rig, file("short.svo"));
+    Block expected;
+    expected.fill(0x11);
+    expected[0] = 1, expected[1] = 2, expected[2] = 3;
+    EXPECT_EQ(rig.controller.parameterBlock(), expected);
+
+    writeBytes(dir / "empty.svo", {});
+    open(rig, file("empty.svo"));
+    EXPECT_EQ(rig.controller.parameterBlock(), expected);
+
+    std::vector<std::uint8_t> longer(120, 0x22);
+    writeBytes(dir / "long.svo", longer);
+    open(rig, file("long.svo"));
+    Block twos;
+    twos.fill(0x22);
+    EXPECT_EQ(rig.controller.parameterBlock(), twos);
+}
+
+TEST_F(ParameterFiles, ModelDecidesTheCodec) {
+    Block block = patterned();
+    block[4] = 200;  // angle
+    block[18] = 150; // compact power
+    writeBytes(dir / "a.svo", {block.begin(), block.end()});
+
+    // Model 0 (nothing recognised) and 760: bytes loaded, no control changes; saved back unchanged.
+    for (auto kind : {sim::ServoKind::None, sim::ServoKind::M760}) {
+        Rig rig(withServo(kind));
+        rig.connect();
+        if (kind == sim::ServoKind::M760) rig.controller.imgReadClick();
+        const int angle = rig.editor.position(params::TrackBar::Angle);
+        open(rig, file("a.svo"));
+        EXPECT_EQ(rig.editor.position(params::TrackBar::Angle), angle);
+        EXPECT_EQ(rig.controller.parameterBlock(), block);
+        save(rig, file("b.svo"));
+        const auto bytes = bytesOf(dir / "b.svo");
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), block.begin()));
+    }
+    // A file saved for an 855 opens with an 850 through the standard codec.
+    Rig rig850;
+    rig850.connect();
+    open(rig850, file("a.svo"));
+    EXPECT_EQ(rig850.editor.position(params::TrackBar::Angle), 200);
+    Rig rig855(withServo(sim::ServoKind::M855));
+    rig855.connect();
+    open(rig855, file("a.svo"));
+    EXPECT_EQ(rig855.editor.position(params::TrackBar::Power3), 150);
+}
+
+TEST_F(ParameterFiles, CancelChangesNothing) {
+    Rig rig;
+    rig.controller.parameterBlock().fill(5);
+    rig.controller.imgOpenClick();
+    rig.controller.imgSaveClick();
+    EXPECT_EQ(rig.controller.parameterBlock()[0], 5);
+    EXPECT_TRUE(rig.view.errors.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+}
+
+TEST_F(ParameterFiles, ErrorBoxesNameTheFullPath) {
+    Rig rig;
+    rig.connect();
+    rig.controller.parameterBlock().fill(9);
+    open(rig, file("missing.svo"));
+    ASSERT_EQ(rig.view.errors.size(), 1u);
+    EXPECT_EQ(rig.view.errors[0].caption, "Program Software");
+    EXPECT_EQ(rig.view.errors[0].text, "Cannot open file " + file("missing.svo") + ".");
+
+    save(rig, file("no-such-folder/x.svo"));
+    ASSERT_EQ(rig.view.errors.size(), 2u);
+    EXPECT_EQ(rig.view.errors[1].text, "Cannot create file " + file("no-such-folder/x.svo") + ".");
+    // The file is created before the controls are encoded: nothing was encoded.
+    Block nines;
+    nines.fill(9);
+    EXPECT_EQ(rig.controller.parameterBlock(), nines);
+    EXPECT_TRUE(rig.view.log.size() == 3);  // the file commands log nothing
+}
+
+TEST_F(ParameterFiles, FailedReplaceKeepsWhatWasThere) {
+    Rig rig;
+    // A folder stands where the file should go: the rename fails after the
+    // temporary file was written, which must vanish again.
+    fs::create_directories(dir / "taken.svo" / "inner");
+    save(rig, file("taken.svo"));
+    ASSERT_EQ(rig.view.errors.size(), 1u);
+    EXPECT_EQ(rig.view.errors[0].text, "Cannot write file " + file("taken.svo") + ".");
+    EXPECT_TRUE(fs::is_directory(dir / "taken.svo" / "inner"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(ParameterFiles, ReadOnlyFolderLeavesTheOldFileIntact) {
+    const std::vector<std::uint8_t> old(95, 0x42);
+    writeBytes(dir / "keep.svo", old);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    if (std::ofstream(dir / "probe").good()) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    Rig rig;
+    rig.connect();
+    save(rig, file("keep.svo"));
+    ASSERT_EQ(rig.view.errors.size(), 1u);
+    EXPECT_EQ(rig.view.errors[0].text, "Cannot create file " + file("keep.svo") + ".");
+    EXPECT_EQ(bytesOf(dir / "keep.svo"), old);
+}

@@ -1,0 +1,61 @@
+// The controller on a simulated adapter, with a recording view and a clock
+// that does not sleep: the window without the window.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "FakeClock.h"
+#include "RecordingView.h"
+#include "app/Controller.h"
+#include "params/EditorModel.h"
+#include "sim/SimController.h"
+
+namespace servoprog::testing {
+
+struct Rig {
+    explicit Rig(const sim::SimOptions& options = {}) : devices(options) { controller.FormCreate(); }
+
+    sim::SimulatedAdapter& adapter(std::size_t i = 0) { return devices.adapter(i); }
+    sim::DeviceModel& model(std::size_t i = 0) { return devices.model(i); }
+    const link::LinkState& link() const { return controller.linkState(); }
+    const link::PollState& poll() const { return controller.pollState(); }
+
+    // The adapter arrives and the first poll runs, as a few event-loop turns would.
+    void connect() {
+        devices.pump();
+        tick();
+    }
+    void tick() { controller.tmr1Timer(); }
+
+    // Request command codes sent to adapter i, in order.
+    std::vector<std::uint8_t> commands(std::size_t i = 0) {
+        std::vector<std::uint8_t> codes;
+        for (const auto& r : adapter(i).requests()) codes.push_back(r[1]);
+        return codes;
+    }
+    std::size_t countOf(std::uint8_t command, std::size_t i = 0) {
+        auto c = commands(i);
+        return static_cast<std::size_t>(std::count(c.begin(), c.end(), command));
+    }
+    void forget() {
+        for (std::size_t i = 0; i < devices.adapterCount(); ++i) adapter(i).clearLog();
+        view.log.clear();
+        clock.pauses.clear();
+    }
+
+    sim::SimController devices;
+    RecordingView view;
+    FakeClock clock;
+    params::EditorModel editor;
+    app::Controller controller{view, devices, clock, editor};
+};
+
+inline sim::SimOptions withServo(sim::ServoKind kind) {
+    sim::SimOptions o;
+    o.servo = kind;
+    return o;
+}
+
+}  // namespace servoprog::testing
