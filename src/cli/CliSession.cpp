@@ -18,6 +18,21 @@ CliSession::CliSession(const GlobalOptions& globals) {
     controller_->FormCreate();
 }
 
+namespace {
+// No bus at all: nothing arrives, nothing can be checked out.
+class NoDevices final : public link::DeviceController {
+public:
+    void pump() override {}
+    link::HidDevice* checkOutById(std::uint16_t, std::uint16_t) override { return nullptr; }
+    void release(link::HidDevice*) override {}
+};
+}  // namespace
+
+CliSession::CliSession(Offline) : devices_(std::make_unique<NoDevices>()) {
+    controller_ = std::make_unique<app::Controller>(view_, *devices_, clock_, editor_);
+    controller_->FormCreate();
+}
+
 CliSession::~CliSession() {
     if (controller_) controller_->FormDestroy();
 }

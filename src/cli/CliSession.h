@@ -18,6 +18,9 @@ public:
     // Builds the controller on the device of `globals`. Throws CliExit(2) for
     // a bad device URI.
     explicit CliSession(const GlobalOptions& globals);
+    // A session without any device, for work on files.
+    struct Offline {};
+    explicit CliSession(Offline);
     ~CliSession();
 
     // Waits (bounded) for the adapter to arrive and pass its check; throws

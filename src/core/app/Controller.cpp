@@ -87,6 +87,10 @@ void Controller::imgOpenClick() { d_->files.imgOpenClick(); }
 void Controller::imgSaveClick() { d_->files.imgSaveClick(); }
 void Controller::imgUPFClick() {}
 
+void Controller::assumeServoModel(int model) { d_->poll.ServoModel = model; }
+const std::array<std::uint8_t, 95>& Controller::lastReadBlock() const { return d_->commands.lastReadBlock(); }
+params::ServoCommands::Verification Controller::verifyWrite() { return d_->commands.verifyWrite(); }
+
 const link::LinkState& Controller::linkState() const { return d_->link; }
 const link::PollState& Controller::pollState() const { return d_->poll; }
 std::array<std::uint8_t, 95>& Controller::parameterBlock() { return d_->parameterBlock; }

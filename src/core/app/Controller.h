@@ -10,11 +10,8 @@
 #include "link/Clock.h"
 #include "link/LinkState.h"
 #include "link/Transport.h"
+#include "params/commands/ServoCommands.h"
 #include "view/View.h"
-
-namespace servoprog::params {
-class EditorModel;
-}
 
 namespace servoprog::app {
 
@@ -53,6 +50,13 @@ public:
     void imgOpenClick();                  // Open
     void imgSaveClick();                  // Save
     void imgUPFClick();                   // UPF (firmware update)
+
+    // Working on files without a servo (servoctl show/set): the model whose
+    // codec Open and Save use, as if the poll had recognised it.
+    void assumeServoModel(int model);
+    // servoctl read -o and write --verify.
+    const std::array<std::uint8_t, 95>& lastReadBlock() const;
+    params::ServoCommands::Verification verifyWrite();
 
     // State, for the window, servoctl and tests.
     const link::LinkState& linkState() const;

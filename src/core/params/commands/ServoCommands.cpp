@@ -52,6 +52,7 @@ void ServoCommands::imgReadClick() {
         view_.logAppend("Error 03:Can't read parameter!");
         return;
     }
+    lastRead_ = block;
 
     switch (model) {
     case 850:
@@ -104,6 +105,22 @@ void ServoCommands::vgcrnrbtnCornerButton9Click() {
     } else {
         view_.logAppend("Error! Can't set default!");
     }
+}
+
+ServoCommands::Verification ServoCommands::verifyWrite() {
+    Verification v;
+    BlockBytes stored{};
+    if (!link_.AdapterReady || !exchange_.ReadBlock(CmdReadParams, 0, stored.data(), kParameterBlockSize)) return v;
+    v.readBack = true;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] != block_[i]) {
+            v.firstDifference = static_cast<int>(i);
+            v.stored = stored[i];
+            v.written = block_[i];
+            break;
+        }
+    }
+    return v;
 }
 
 }  // namespace servoprog::params

@@ -43,6 +43,21 @@ public:
     void img5Click();
     void vgcrnrbtnCornerButton9Click();
 
+    // The block the last successful Read got from the servo.
+    const BlockBytes& lastReadBlock() const { return lastRead_; }
+
+    // Reads the servo's block back and compares it with what the last Write
+    // sent (ParameterBlock). Not a window command: servoctl's --verify and the
+    // programming station use it.
+    struct Verification {
+        bool readBack = false;     // the block could be read
+        int firstDifference = -1;  // offset of the first byte that differs, -1 if none
+        std::uint8_t stored = 0;   // that byte as the servo holds it
+        std::uint8_t written = 0;  // and as it was written
+        bool ok() const { return readBack && firstDifference < 0; }
+    };
+    Verification verifyWrite();
+
 private:
     void resetIdentityLabels();
 
@@ -53,6 +68,7 @@ private:
     View& view_;
     EditorModel& editor_;
     BlockBytes& block_;
+    BlockBytes lastRead_{};
 };
 
 }  // namespace servoprog::params
