@@ -1,0 +1,24 @@
+#include "ClickablePicture.h"
+
+#include <QMouseEvent>
+
+namespace servoprog::gui {
+
+ClickablePicture::ClickablePicture(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void ClickablePicture::mousePressEvent(QMouseEvent* event) {
+    leftDown_ = event->button() == Qt::LeftButton;
+    emit pressed(event->button());
+    event->accept();
+}
+
+void ClickablePicture::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = leftDown_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    leftDown_ = false;
+    event->accept();
+    if (click) emit clicked();
+}
+
+}  // namespace servoprog::gui

@@ -1,0 +1,261 @@
+#include "MainWindow.h"
+
+#include <exception>
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include "ClickablePicture.h"
+#include "ConfirmDialog.h"
+#include "CornerButton.h"
+#include "EditorPages.h"
+#include "Fonts.h"
+#include "StatusLog.h"
+#include "app/Controller.h"
+#include "servoprog/BuildSettings.h"
+
+namespace servoprog::gui {
+namespace {
+
+constexpr int kPollIntervalMs = 300;
+
+// Index = Command.
+constexpr std::array<void (TForm1::*)(), kCommandCount> kCommandHandlers{
+    &TForm1::imgReadClick, &TForm1::img5Click,  &TForm1::imgOpenClick,
+    &TForm1::imgSaveClick, &TForm1::imgUPFClick, &TForm1::vgcrnrbtnCornerButton9Click,
+    &TForm1::imgExitClick,
+};
+
+QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The locale's decimal separator when it is a single ASCII character (the
+// captions are byte strings), else a point.
+char localeDecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
+    return '.';
+}
+
+}  // namespace
+
+TForm1::TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), devices_(std::move(devices)) {
+    installFontSubstitutions();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    setFixedSize(746, 612);
+
+    w_ = buildMainWindowLayout(this);
+    editor_.setDecimalSeparator(localeDecimalSeparator());
+    editorPages_ = std::make_unique<EditorPages>(editor_, w_.cxtbsht1, w_.cxtbsht4);
+    // The information box and the support hot spot lie above the controls.
+    w_.cxgrpbx2->raise();
+    w_.img8->raise();
+    ShowConnectionState(false);
+
+    tmr1_ = new QTimer(this);
+    tmr1_->setObjectName(QStringLiteral("tmr1"));
+    tmr1_->setInterval(kPollIntervalMs);
+    jv1Pump_ = new QTimer(this);
+    jv1Pump_->setObjectName(QStringLiteral("jv1"));
+    jv1Pump_->setInterval(int(devices_->pumpIntervalMs()));
+
+    controller_ = std::make_unique<app::Controller>(*this, *devices_, clock_, editor_);
+    connectEvents();
+    FormCreate();
+    jv1Pump_->start();
+}
+
+TForm1::~TForm1() {
+    tmr1_->stop();
+    jv1Pump_->stop();
+    FormDestroy();
+    controller_.reset();
+    editorPages_.reset();
+}
+
+void TForm1::setDialogs(WindowDialogs dialogs) { dialogs_ = std::move(dialogs); }
+
+void TForm1::connectEvents() {
+    for (std::size_t i = 0; i < kCommandHandlers.size(); ++i) {
+        connect(w_.commands[i], &QAbstractButton::clicked, this, kCommandHandlers[i]);
+    }
+    connect(w_.img1, &ClickablePicture::pressed, this, &TForm1::img1MouseDown);
+    connect(w_.img2, &ClickablePicture::pressed, this, &TForm1::img1MouseDown);
+    connect(w_.img7, &ClickablePicture::clicked, this, &TForm1::img7Click);
+    connect(w_.img8, &ClickablePicture::clicked, this, &TForm1::img8Click);
+    connect(tmr1_, &QTimer::timeout, this, &TForm1::tmr1Timer);
+    connect(jv1Pump_, &QTimer::timeout, this, &TForm1::pumpDevices);
+}
+
+template <typename Handler>
+void TForm1::guarded(Handler&& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        reportException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Not a standard exception: shown with an empty message.
+        reportException(QString());
+    }
+}
+
+void TForm1::reportException(const QString& message) noexcept {
+    try {
+        if (dialogs_.errorBox) {
+            dialogs_.errorBox(QString::fromLatin1(kApplicationTitle), message);
+        } else {
+            QMessageBox::critical(this, QString::fromLatin1(kApplicationTitle), message, QMessageBox::Ok);
+        }
+    } catch (...) {
+        // Nothing more can be shown; the application goes on.
+    }
+}
+
+// --- Window life ---
+
+void TForm1::FormCreate() {
+    // The colours, the hidden tabs and the fonts are the look the layout and
+    // the editor pages were built with.
+    move(200, 200);
+    // The editor's start-up refresh, the indicator, the cleared log and the
+    // empty information labels.
+    controller_->FormCreate();
+}
+
+void TForm1::FormDestroy() {
+    guarded([&] { controller_->FormDestroy(); });
+}
+
+void TForm1::ShowConnectionState(bool connected) {
+    QLabel* shown = connected ? w_.imgConn : w_.imgNoConn;
+    QLabel* hidden = connected ? w_.imgNoConn : w_.imgConn;
+    hidden->hide();
+    shown->move(kIndicatorLeft, shown->y());
+    shown->show();
+}
+
+void TForm1::pumpDevices() {
+    guarded([&] { devices_->pump(); });
+    // Reported once per problem, not on every pump.
+    std::string problem;
+    guarded([&] { problem = devices_->accessProblem(); });
+    if (problem != reportedAccessProblem_) {
+        reportedAccessProblem_ = problem;
+        if (!problem.empty()) logAppend(problem);
+    }
+}
+
+void TForm1::img1MouseDown(Qt::MouseButton) {
+    // Any button moves the window while it is held. Platforms without window
+    // moving (offscreen) refuse; there is nothing to report then.
+    if (QWindow* handle = windowHandle()) handle->startSystemMove();
+}
+
+void TForm1::imgReadClick() { guarded([&] { controller_->imgReadClick(); }); }
+void TForm1::img5Click() { guarded([&] { controller_->img5Click(); }); }
+void TForm1::imgOpenClick() { guarded([&] { controller_->imgOpenClick(); }); }
+void TForm1::imgSaveClick() { guarded([&] { controller_->imgSaveClick(); }); }
+void TForm1::imgUPFClick() { guarded([&] { controller_->imgUPFClick(); }); }
+void TForm1::vgcrnrbtnCornerButton9Click() { guarded([&] { controller_->vgcrnrbtnCornerButton9Click(); }); }
+void TForm1::tmr1Timer() { guarded([&] { controller_->tmr1Timer(); }); }
+void TForm1::imgExitClick() { close(); }
+
+void TForm1::img7Click() { openWebPage(build::kMakerUrl); }
+void TForm1::img8Click() { openWebPage(build::kSupportUrl); }
+
+void TForm1::openWebPage(std::string_view address) {
+    // The result is not examined: without a browser nothing happens.
+    guarded([&] {
+        const QUrl url(toQString(address));
+        if (dialogs_.openUrl) {
+            dialogs_.openUrl(url);
+        } else {
+            QDesktopServices::openUrl(url);
+        }
+    });
+}
+
+// --- View ---
+
+void TForm1::logAppend(std::string_view line) { w_.cxm1->appendLine(toQString(line)); }
+void TForm1::logClear() { w_.cxm1->clear(); }
+void TForm1::logReplaceLast(std::string_view line) { w_.cxm1->replaceLastLine(toQString(line)); }
+void TForm1::logRepaint() { w_.cxm1->repaintNow(); }
+
+void TForm1::setInfoLabel(InfoLabel label, std::string_view text) {
+    QLabel* l = w_.infoLabels[static_cast<std::size_t>(label)];
+    l->setText(toQString(text));
+    l->adjustSize();
+}
+
+void TForm1::showParameterPage(ParameterPage page) {
+    w_.cxpgcntrl1->setCurrentWidget(page == ParameterPage::Compact ? w_.cxtbsht4 : w_.cxtbsht1);
+}
+
+void TForm1::setDefaultEnabled(bool enabled) {
+    w_.commands[static_cast<std::size_t>(Command::Default)]->setEnabled(enabled);
+}
+
+void TForm1::startPollTimer() { tmr1_->start(); }
+void TForm1::stopPollTimer() { tmr1_->stop(); }
+
+std::optional<std::string> TForm1::askOpenFile(OpenFilter filter) {
+    if (dialogs_.openFile) {
+        auto chosen = dialogs_.openFile(filter);
+        if (!chosen) return std::nullopt;
+        return chosen->toStdString();
+    }
+    const QString config = QStringLiteral("Servo config file(*.svo) (*.svo)");
+    const QString firmware = QStringLiteral("Servo firewire file(*.sfw) (*.sfw)");
+    QString selected = filter == OpenFilter::ServoFirmware ? firmware : config;
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
+                                                      config + QStringLiteral(";;") + firmware, &selected);
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+std::optional<std::string> TForm1::askSaveFile() {
+    if (dialogs_.saveFile) {
+        auto chosen = dialogs_.saveFile();
+        if (!chosen) return std::nullopt;
+        return chosen->toStdString();
+    }
+    // The name is taken as typed: no overwrite question, no added extension.
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), QString(),
+                                     QStringLiteral("Servo config file(*.svo)"), nullptr,
+                                     QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+bool TForm1::askFirmwareConfirm(std::string_view question) {
+    if (form2_ == nullptr) return false;
+    form2_->setQuestion(toQString(question));
+    // 170 pixels right of and 200 below the main window's outer corner.
+    const QPoint corner = frameGeometry().topLeft();
+    form2_->move(corner + QPoint(170, 200));
+    form2_->exec();
+    return form2_->Confirmed != 0;
+}
+
+void TForm1::showError(std::string_view caption, std::string_view text) {
+    if (dialogs_.errorBox) {
+        dialogs_.errorBox(toQString(caption), toQString(text));
+        return;
+    }
+    QMessageBox::critical(this, toQString(caption), toQString(text), QMessageBox::Ok);
+}
+
+}  // namespace servoprog::gui

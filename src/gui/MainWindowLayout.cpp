@@ -1,0 +1,234 @@
+#include "MainWindowLayout.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QUrl>
+
+#include "Artwork.h"
+#include "ClickablePicture.h"
+#include "CornerButton.h"
+#include "Fonts.h"
+#include "StatusLog.h"
+#include "servoprog/BuildSettings.h"
+
+namespace servoprog::gui {
+namespace {
+
+struct CommandButtonInfo {
+    const char* name;
+    const char* text;
+    int top;
+};
+
+// Index = Command. All 80 x 28 at left 10 of the column.
+constexpr std::array<CommandButtonInfo, kCommandCount> kCommandButtons{{
+    {"vgcrnrbtnCornerButton1", "Read", 7},
+    {"vgcrnrbtnCornerButton2", "Write", 49},
+    {"vgcrnrbtnCornerButton3", "Open", 95},
+    {"vgcrnrbtnCornerButton4", "Save", 139},
+    {"vgcrnrbtnCornerButton5", "UPF", 182},
+    {"vgcrnrbtnCornerButton9", "Default", 224},
+    {"vgcrnrbtnCornerButton6", "Exit", 265},
+}};
+
+struct InfoLabelInfo {
+    const char* name;
+    const char* empty;
+    bool standardPage;
+};
+
+// Index = InfoLabel.
+constexpr std::array<InfoLabelInfo, 6> kInfoLabels{{
+    {"cxlblServoName", "Servo Name: ", true},
+    {"cxlblManuf", "Manufacture: ", true},
+    {"cxlblFirm", "Firmware: ", true},
+    {"cxlbl5", "Servo Name: ", false},
+    {"cxlbl6", "Manufacture: ", false},
+    {"cxlbl7", "Firmware: ", false},
+}};
+
+// The outer page control is 760 x 673 and its page fills it, so the bottom
+// banner, aligned to the page's bottom, starts at 673 - 99 = 574: its 37-pixel
+// strip is the band of the window below the panel.
+constexpr QSize kOuterPage{760, 673};
+constexpr int kBottomBannerHeight = 99;
+constexpr int kIndicatorTop = 587;
+// The maker's name as the bottom banner writes it.
+constexpr const char* kMakerName = "SERVOPROG  DIGITAL SERVO TOOLS";
+
+template <typename W>
+W* make(QWidget* parent, const char* name) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QStackedWidget* hiddenTabPageControl(QWidget* parent, const char* name) {
+    // A stacked widget has no tabs and no key or mouse gesture that changes
+    // its page: only code switches it.
+    auto* pc = make<QStackedWidget>(parent, name);
+    pc->setFrameShape(QFrame::NoFrame);
+    pc->setFocusPolicy(Qt::NoFocus);
+    return pc;
+}
+
+QWidget* page(QStackedWidget* control, const char* name) {
+    auto* p = make<QWidget>(control, name);
+    control->addWidget(p);
+    return p;
+}
+
+void fill(QWidget* w, const QColor& color) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, color);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+QLabel* whiteLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, QPoint at) {
+    auto* l = make<QLabel>(parent, name);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    l->setText(text);
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+QGroupBox* infoBox(QWidget* parent, const char* name, const QString& title, const QString& titleColor,
+                   QRect geometry) {
+    auto* box = make<QGroupBox>(parent, name);
+    box->setTitle(title);
+    box->setFont(arial(13, true));
+    box->setStyleSheet(QStringLiteral(
+                           "QGroupBox { background: transparent; border: 1px solid #6a5a55; border-radius: 3px;"
+                           " margin-top: 7px; }"
+                           "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                           " left: 8px; padding: 0 2px; color: %1; }")
+                           .arg(titleColor));
+    box->setGeometry(geometry);
+    return box;
+}
+
+ClickablePicture* picture(QWidget* parent, const char* name, QRect geometry, const QPixmap& pixmap = {}) {
+    auto* p = make<ClickablePicture>(parent, name);
+    p->setGeometry(geometry);
+    if (!pixmap.isNull()) p->setPixmap(pixmap);
+    return p;
+}
+
+QLabel* indicator(QWidget* parent, const char* name, const QPixmap& icon) {
+    // 32 x 32 icon centred in a 25 x 25 element; not a target for the mouse.
+    auto* l = make<QLabel>(parent, name);
+    l->setGeometry(kIndicatorLeft, kIndicatorTop, 25, 25);
+    l->setAlignment(Qt::AlignCenter);
+    l->setPixmap(icon);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+void buildParameterPages(MainWindowWidgets& w) {
+    w.cxpgcntrl1 = hiddenTabPageControl(w.rzpnl1, "cxpgcntrl1");
+    w.cxpgcntrl1->setGeometry(10, 0, 765, 350);
+
+    // Standard page: background stretched over the page.
+    w.cxtbsht1 = page(w.cxpgcntrl1, "cxtbsht1");
+    w.img4 = picture(w.cxtbsht1, "img4", QRect(0, 0, 765, 350), artwork::standardPage());
+    w.img4->setScaledContents(true);
+    w.cxgrpbx2 = infoBox(w.cxtbsht1, "cxgrpbx2", QStringLiteral("  Servo Information  "), QStringLiteral("red"),
+                         QRect(360, 232, 201, 81));
+    w.img8 = picture(w.cxtbsht1, "img8", QRect(408, 0, 201, 41));
+    w.img8->setCursor(Qt::PointingHandCursor);
+    w.img8->setToolTip(QString::fromUtf8(build::kSupportUrl.data(), qsizetype(build::kSupportUrl.size())));
+
+    // Compact page: background drawn unscaled at the top left.
+    w.cxtbsht4 = page(w.cxpgcntrl1, "cxtbsht4");
+    w.img9 = picture(w.cxtbsht4, "img9", QRect(0, 0, 765, 350), artwork::compactPage());
+    w.cxgrpbx4 = infoBox(w.cxtbsht4, "cxgrpbx4", QStringLiteral("Servo Information"), QStringLiteral("white"),
+                         QRect(64, 168, 185, 81));
+
+    // Information labels: bold 12 px on the standard page, regular on the
+    // compact one. cxlbl5 and cxlbl6 sit on the compact page itself, inside
+    // the box's area.
+    const std::array<QPoint, 6> at{QPoint(8, 16), QPoint(8, 36), QPoint(8, 56),
+                                   QPoint(72, 184), QPoint(72, 204), QPoint(8, 56)};
+    const std::array<QWidget*, 6> parent{w.cxgrpbx2, w.cxgrpbx2, w.cxgrpbx2, w.cxtbsht4, w.cxtbsht4, w.cxgrpbx4};
+    for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {
+        const auto& info = kInfoLabels[i];
+        w.infoLabels[i] = whiteLabel(parent[i], info.name, QString::fromLatin1(info.empty),
+                                     arial(12, info.standardPage), at[i]);
+    }
+    w.cxpgcntrl1->setCurrentWidget(w.cxtbsht1);
+}
+
+void buildCommandColumn(MainWindowWidgets& w) {
+    w.vgscn1 = make<QWidget>(w.rzpnl1, "vgscn1");
+    w.vgscn1->setGeometry(640, 30, 105, 313);
+    fill(w.vgscn1, QColor(30, 29, 34));
+    for (std::size_t i = 0; i < kCommandButtons.size(); ++i) {
+        const auto& info = kCommandButtons[i];
+        auto* b = new CornerButton(QString::fromLatin1(info.text), w.vgscn1);
+        b->setObjectName(QString::fromLatin1(info.name));
+        b->setGeometry(10, info.top, 80, 28);
+        w.commands[i] = b;
+    }
+}
+
+}  // namespace
+
+QString emptyInfoText(InfoLabel label) {
+    return QString::fromLatin1(kInfoLabels[static_cast<std::size_t>(label)].empty);
+}
+
+MainWindowWidgets buildMainWindowLayout(QWidget* form) {
+    MainWindowWidgets w;
+    form->setFont(windowFont());
+    fill(form, Qt::black);  // the system window-frame colour
+
+    // The outer page control starts 8 pixels left of the window, so x = 8 of
+    // its page is the window's left edge; the window cuts off the rest.
+    w.cxpgcntrl2 = hiddenTabPageControl(form, "cxpgcntrl2");
+    w.cxpgcntrl2->setGeometry(-8, 0, kOuterPage.width(), kOuterPage.height());
+    w.cxtbsht5 = page(w.cxpgcntrl2, "cxtbsht5");
+    fill(w.cxtbsht5, QColor(35, 24, 21));
+
+    // Plain pictures first: the windowed elements lie above them.
+    w.img1 = picture(w.cxtbsht5, "img1", QRect(8, 0, 761, 230),
+                     artwork::topBanner(QString::fromUtf8(build::kVersion.data(), qsizetype(build::kVersion.size()))));
+    const QUrl maker(QString::fromUtf8(build::kMakerUrl.data(), qsizetype(build::kMakerUrl.size())));
+    w.img2 = picture(w.cxtbsht5, "img2",
+                     QRect(0, kOuterPage.height() - kBottomBannerHeight, 760, kBottomBannerHeight),
+                     artwork::bottomBanner(QString::fromLatin1(kMakerName), maker.host() + maker.path()));
+    w.img7 = picture(w.cxtbsht5, "img7", QRect(600, 560, 145, 49));
+    w.img7->setCursor(Qt::PointingHandCursor);
+    w.img7->setToolTip(maker.toString());
+
+    w.cxm1 = make<StatusLog>(w.cxtbsht5, "cxm1");
+    w.cxm1->setGeometry(40, 88, 673, 129);
+    // Typing in the log is possible, but it does not take the focus at start.
+    w.cxm1->setFocusPolicy(Qt::ClickFocus);
+
+    w.rzpnl1 = make<QFrame>(w.cxtbsht5, "rzpnl1");
+    w.rzpnl1->setFrameShape(QFrame::NoFrame);
+    w.rzpnl1->setGeometry(0, 230, 760, 345);
+    fill(w.rzpnl1, QColor(0x23, 0x18, 0x15));
+    buildParameterPages(w);
+    buildCommandColumn(w);
+
+    w.imgConn = indicator(w.cxtbsht5, "imgConn", artwork::connectedIcon());
+    w.imgNoConn = indicator(w.cxtbsht5, "imgNoConn", artwork::notConnectedIcon());
+
+    for (std::size_t i = 0; i < w.hiddenButtons.size(); ++i) {
+        auto* b = new QPushButton(form);
+        b->setObjectName(QStringLiteral("btn%1").arg(i + 1));
+        b->hide();
+        w.hiddenButtons[i] = b;
+    }
+    w.cxpgcntrl2->setCurrentWidget(w.cxtbsht5);
+    return w;
+}
+
+}  // namespace servoprog::gui
