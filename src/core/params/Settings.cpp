@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace servoprog::params {
 namespace {
@@ -132,12 +133,18 @@ std::string numberText(double value) {
 
 std::string rangeText(const SettingInfo& s) {
     if (s.kind == K::Switch) return "on|off";
+    std::string t;
     if (s.kind == K::Choice) {
-        std::string t;
-        for (auto c : s.choices) t += (t.empty() ? "" : "|") + std::string(c);
+        for (auto c : s.choices) {
+            if (!t.empty()) t += '|';
+            t += c;
+        }
         return t;
     }
-    return numberText(s.minimum) + ".." + numberText(s.maximum);
+    t = numberText(s.minimum);
+    t += "..";
+    t += numberText(s.maximum);
+    return t;
 }
 
 std::string kindText(SettingKind k) {
@@ -278,9 +285,17 @@ bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view rawText
 }
 
 std::string describeSetting(const SettingInfo& s) {
-    std::string line = std::string(s.name) + "  " + kindText(s.kind) + " " + rangeText(s);
-    if (!s.unit.empty()) line += " " + std::string(s.unit);
-    line += "  " + std::string(s.help);
+    std::string line(s.name);
+    line += "  ";
+    line += kindText(s.kind);
+    line += ' ';
+    line += rangeText(s);
+    if (!s.unit.empty()) {
+        line += ' ';
+        line += s.unit;
+    }
+    line += "  ";
+    line += s.help;
     return line;
 }
 
