@@ -152,6 +152,7 @@ TEST(SettingsApplyInterlockTest, GoesThroughTheSettersSoHandlersRun) {
     EXPECT_FALSE(applySetting(e, *findSetting(850, "narrow-band"), "on", error));
     EXPECT_EQ(error, "narrow-band cannot be changed while ssr is on");
     EXPECT_FALSE(e.isChecked(CheckBox::NB));
+    EXPECT_TRUE(applySetting(e, *findSetting(850, "narrow-band"), "off", error)) << error;  // no change
 
     ASSERT_TRUE(applySetting(e, *findSetting(855, "proptl"), "255", error));
     EXPECT_EQ(e.caption(Label::Lbl12), "ProPTL: 25.5 s");

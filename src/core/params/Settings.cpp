@@ -265,7 +265,18 @@ bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view rawText
         break;
     }
 
-    if (!isEnabled(e, s.control)) {
+    // A disabled control cannot be changed, but asking for the value it
+    // already holds is no change (say "ssr=on narrow-band=off").
+    const bool unchanged = std::visit(
+        [&](auto c) {
+            using C = decltype(c);
+            if constexpr (std::is_same_v<C, TrackBar>) return e.position(c) == integer;
+            else if constexpr (std::is_same_v<C, CheckBox>) return e.isChecked(c) == on;
+            else if constexpr (std::is_same_v<C, Combo>) return e.itemIndex(c) == integer;
+            else return e.spinValue(c) == decimal;
+        },
+        s.control);
+    if (!isEnabled(e, s.control) && !unchanged) {
         error = name + " cannot be changed while " +
                 (s.disabledWhile.empty() ? std::string("it is disabled") : std::string(s.disabledWhile));
         return false;

@@ -59,7 +59,7 @@ std::string formatSetting(const EditorModel& editor, const SettingInfo& setting)
 
 // Parses text and applies it through the editor's setters, as a user's change
 // would (handlers and interlocks run). A value that does not parse, lies out
-// of range, or targets a control that is disabled is an error: the editor is
+// of range, or would change a control that is disabled is an error: the editor is
 // left alone, error is set and false returned.
 bool applySetting(EditorModel& editor, const SettingInfo& setting, std::string_view text, std::string& error);
 
