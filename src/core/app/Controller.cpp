@@ -67,12 +67,7 @@ void Controller::FormCreate() {
     d_->editor.startupRefresh();
     d_->view.showConnectionState(false);
     d_->view.logClear();
-    d_->view.setInfoLabel(InfoLabel::StdName, link::kNameCaption);
-    d_->view.setInfoLabel(InfoLabel::StdManuf, link::kManufactureCaption);
-    d_->view.setInfoLabel(InfoLabel::StdFirm, link::kFirmwareCaption);
-    d_->view.setInfoLabel(InfoLabel::CompactName, link::kNameCaption);
-    d_->view.setInfoLabel(InfoLabel::CompactManuf, link::kManufactureCaption);
-    d_->view.setInfoLabel(InfoLabel::CompactFirm, link::kFirmwareCaption);
+    link::resetInfoLabels(d_->view);
 }
 
 void Controller::FormDestroy() { d_->lifecycle.releaseAdapter(); }

@@ -65,12 +65,7 @@ void AdapterLifecycle::OnAdapterDetached() {
     if (link_.AdapterAnnounced) view_.logAppend("Adapter remove!");
     poll_.ServoWasPresent = false;
     poll_.ServoPresent = false;
-    view_.setInfoLabel(InfoLabel::StdName, kNameCaption);
-    view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption);
-    view_.setInfoLabel(InfoLabel::StdFirm, kFirmwareCaption);
-    view_.setInfoLabel(InfoLabel::CompactName, kNameCaption);
-    view_.setInfoLabel(InfoLabel::CompactManuf, kManufactureCaption);
-    view_.setInfoLabel(InfoLabel::CompactFirm, kFirmwareCaption);
+    resetInfoLabels(view_);
 }
 
 void AdapterLifecycle::jv1DeviceUnplug(const DeviceInfo& device) {

@@ -5,6 +5,14 @@
 
 namespace servoprog::link {
 
+void ReportExchange::setBlockHeader(std::uint8_t command, std::uint16_t address, std::uint8_t length) {
+    s_.OutReport[0] = kReportId;
+    s_.OutReport[1] = command;
+    s_.OutReport[2] = static_cast<std::uint8_t>(address >> 8);
+    s_.OutReport[3] = static_cast<std::uint8_t>(address & 0xFF);
+    s_.OutReport[4] = length;
+}
+
 bool ReportExchange::exchangeChunk() {
     if (s_.AdapterDevice == nullptr) return false;
     if (!s_.AdapterDevice->writeReport(s_.OutReport)) return false;
@@ -17,11 +25,7 @@ bool ReportExchange::ReadBlock(std::uint8_t command, std::uint16_t address,
     while (remaining > 0) {
         const auto chunk = static_cast<std::uint8_t>(std::min(remaining, kMaxChunk));
         clock_.sleepMs(kChunkPauseMs);
-        s_.OutReport[0] = kReportId;
-        s_.OutReport[1] = command;
-        s_.OutReport[2] = static_cast<std::uint8_t>(address >> 8);
-        s_.OutReport[3] = static_cast<std::uint8_t>(address & 0xFF);
-        s_.OutReport[4] = chunk;
+        setBlockHeader(command, address, chunk);
         if (!exchangeChunk()) return false;
         if (s_.InReport[reply::kStatus] == 0 || s_.InReport[reply::kError] != 0) return false;
         std::memcpy(destination, s_.InReport.data() + reply::kPayload, chunk);
@@ -38,11 +42,7 @@ bool ReportExchange::WriteBlock(std::uint8_t command, std::uint16_t address,
     while (remaining > 0) {
         const auto chunk = static_cast<std::uint8_t>(std::min(remaining, kMaxChunk));
         clock_.sleepMs(kChunkPauseMs);
-        s_.OutReport[0] = kReportId;
-        s_.OutReport[1] = command;
-        s_.OutReport[2] = static_cast<std::uint8_t>(address >> 8);
-        s_.OutReport[3] = static_cast<std::uint8_t>(address & 0xFF);
-        s_.OutReport[4] = chunk;
+        setBlockHeader(command, address, chunk);
         std::memcpy(s_.OutReport.data() + kBlockHeaderSize, source, chunk);
         if (!exchangeChunk()) return false;
         if (s_.InReport[reply::kStatus] == 0) return false;

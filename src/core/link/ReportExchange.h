@@ -32,6 +32,7 @@ public:
     int ReceiveReport(std::uint8_t* destination, int count);
 
 private:
+    void setBlockHeader(std::uint8_t command, std::uint16_t address, std::uint8_t length);
     bool exchangeChunk();
 
     LinkState& s_;

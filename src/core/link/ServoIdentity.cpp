@@ -33,4 +33,13 @@ bool defaultAvailableForDate(const std::uint8_t* block) {
     return year > 20 || (year == 20 && month >= 7);
 }
 
+void resetInfoLabels(View& view) {
+    view.setInfoLabel(InfoLabel::StdName, kNameCaption);
+    view.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption);
+    view.setInfoLabel(InfoLabel::StdFirm, kFirmwareCaption);
+    view.setInfoLabel(InfoLabel::CompactName, kNameCaption);
+    view.setInfoLabel(InfoLabel::CompactManuf, kManufactureCaption);
+    view.setInfoLabel(InfoLabel::CompactFirm, kFirmwareCaption);
+}
+
 }  // namespace servoprog::link

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "view/View.h"
+
 namespace servoprog::link {
 
 // Block offsets of the identity fields.
@@ -31,5 +33,9 @@ bool defaultAvailableForDate(const std::uint8_t* block);
 inline constexpr const char* kNameCaption = "Servo Name: ";
 inline constexpr const char* kManufactureCaption = "Manufacture: ";
 inline constexpr const char* kFirmwareCaption = "Firmware: ";
+
+// Sets the six information labels back to their bare captions (standard page,
+// then compact page).
+void resetInfoLabels(View& view);
 
 }  // namespace servoprog::link

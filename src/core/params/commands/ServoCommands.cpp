@@ -16,15 +16,6 @@ int readCommandModel(const std::uint8_t identity[4]) {
     return 0;
 }
 
-void ServoCommands::resetIdentityLabels() {
-    view_.setInfoLabel(InfoLabel::StdFirm, kFirmwareCaption);
-    view_.setInfoLabel(InfoLabel::StdName, kNameCaption);
-    view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption);
-    view_.setInfoLabel(InfoLabel::CompactFirm, kFirmwareCaption);
-    view_.setInfoLabel(InfoLabel::CompactName, kNameCaption);
-    view_.setInfoLabel(InfoLabel::CompactManuf, kManufactureCaption);
-}
-
 void ServoCommands::imgReadClick() {
     if (!link_.AdapterReady || poll_.PollBusy) {
         view_.logAppend("Error 01:Please check connect of module!");
@@ -37,7 +28,7 @@ void ServoCommands::imgReadClick() {
         view_.logAppend("Error 02:Please check connect of module!");
         poll_.ServoModel = 0;
         poll_.ServoName.clear();
-        resetIdentityLabels();
+        resetInfoLabels(view_);
         return;
     }
 

@@ -59,8 +59,6 @@ public:
     Verification verifyWrite();
 
 private:
-    void resetIdentityLabels();
-
     link::LinkState& link_;
     link::PollState& poll_;
     link::ReportExchange& exchange_;
