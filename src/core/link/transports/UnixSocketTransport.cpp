@@ -193,7 +193,7 @@ public:
         std::erase_if(dead_, [device](const auto& d) { return d.get() == device; });
     }
 
-    unsigned pumpIntervalMs() const override { return kUnixRetryMs; }
+    unsigned pumpIntervalMs() const override { return kUnixPumpMs; }
 
 private:
     // Moves a connection attempt on without blocking for long. True when a

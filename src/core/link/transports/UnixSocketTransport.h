@@ -16,10 +16,11 @@
 
 namespace servoprog::link {
 
-// While it holds no device from PATH the controller tries to connect on every
-// pump() at most every kUnixRetryMs; a connect never blocks. Every wait for a
-// reply ends after `timeoutMs`.
-inline constexpr unsigned kUnixRetryMs = 50;
+// While it holds no device from PATH the controller tries to connect on each
+// pump() (asked for every kUnixPumpMs), but not more often than every
+// kUnixRetryMs; a connect never blocks. Every wait for a reply ends after `timeoutMs`.
+inline constexpr unsigned kUnixPumpMs = 50;
+inline constexpr unsigned kUnixRetryMs = 20;
 
 std::unique_ptr<DeviceController> makeUnixSocketController(std::string path, unsigned timeoutMs);
 
