@@ -20,6 +20,9 @@ public:
     // in a value that lies outside it. Emits nothing.
     void showValue(double value, double minimum, double maximum);
 
+    // Hands the steps to the model (userStepped) instead of stepping.
+    void stepBy(int steps) override;
+
 signals:
     // The user's arrows, wheel or Page keys: a number of steps.
     void userStepped(int steps);
@@ -29,7 +32,6 @@ signals:
 protected:
     QString textFromValue(double value) const override;
     double valueFromText(const QString& text) const override;
-    void stepBy(int steps) override;
 
 private:
     char separator_;

@@ -1,0 +1,54 @@
+// Helpers of the window tests: a device controller that sees no adapter (or
+// fails on demand), and a window whose dialogs and browser are recorded.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QUrl>
+
+#include "MainWindow.h"
+#include "link/Transport.h"
+
+namespace servoprog::gui::testing {
+
+class QuietDevices : public link::DeviceController {
+public:
+    void pump() override {
+        ++pumps;
+        if (throwStd) throw std::runtime_error("pump failed");
+        if (throwOther) throw 42;
+    }
+    link::HidDevice* checkOutById(std::uint16_t, std::uint16_t) override { return nullptr; }
+    void release(link::HidDevice*) override {}
+    std::string accessProblem() const override { return problem; }
+
+    int pumps = 0;
+    bool throwStd = false;
+    bool throwOther = false;
+    std::string problem;
+};
+
+struct Recorded {
+    struct Box {
+        QString caption, text;
+    };
+    std::vector<Box> boxes;
+    std::vector<QUrl> urls;
+};
+
+// Routes the window's error boxes and web pages into `rec`.
+inline void recordDialogs(TForm1& window, Recorded& rec) {
+    WindowDialogs dialogs;
+    dialogs.errorBox = [&rec](const QString& caption, const QString& text) { rec.boxes.push_back({caption, text}); };
+    dialogs.openUrl = [&rec](const QUrl& url) { rec.urls.push_back(url); };
+    dialogs.openFile = [](OpenFilter) { return std::optional<QString>(); };
+    dialogs.saveFile = [] { return std::optional<QString>(); };
+    window.setDialogs(std::move(dialogs));
+}
+
+}  // namespace servoprog::gui::testing

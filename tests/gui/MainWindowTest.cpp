@@ -1,0 +1,294 @@
+// The main window as the user meets it: start state, layout, the command
+// column, the indicator, the status log, error boxes, hot spots and closing.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "ClickablePicture.h"
+#include "ConfirmDialog.h"
+#include "GuiTestSupport.h"
+#include "MainWindow.h"
+#include "StatusLog.h"
+#include "servoprog/BuildSettings.h"
+
+using namespace servoprog;
+using namespace servoprog::gui;
+using namespace servoprog::gui::testing;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> window;
+    QuietDevices* devices = nullptr;
+    Recorded rec;
+
+    template <typename W>
+    W* find(const char* name) {
+        auto* w = window->findChild<W*>(QString::fromLatin1(name));
+        if (w == nullptr) qFatal("no element %s", name);
+        return w;
+    }
+    QStringList logLines() { return window->widgets().cxm1->lines(); }
+
+private slots:
+    void init() {
+        auto quiet = std::make_unique<QuietDevices>();
+        devices = quiet.get();
+        window = std::make_unique<TForm1>(std::move(quiet));
+        rec = {};
+        recordDialogs(*window, rec);
+    }
+    void cleanup() { window.reset(); }
+
+    void startState() {
+        QVERIFY(logLines().isEmpty());
+        auto* noConn = find<QLabel>("imgNoConn");
+        auto* conn = find<QLabel>("imgConn");
+        QVERIFY(noConn->isVisibleTo(window.get()));
+        QVERIFY(!conn->isVisibleTo(window.get()));
+        QCOMPARE(noConn->geometry(), QRect(16, 587, 25, 25));
+        const std::vector<std::pair<const char*, const char*>> labels{
+            {"cxlblServoName", "Servo Name: "}, {"cxlblManuf", "Manufacture: "}, {"cxlblFirm", "Firmware: "},
+            {"cxlbl5", "Servo Name: "},         {"cxlbl6", "Manufacture: "},   {"cxlbl7", "Firmware: "},
+        };
+        for (const auto& [name, text] : labels) QCOMPARE(find<QLabel>(name)->text(), QString::fromLatin1(text));
+        QCOMPARE(window->widgets().cxpgcntrl1->currentWidget(), find<QWidget>("cxtbsht1"));
+        QCOMPARE(window->pos(), QPoint(200, 200));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Program Software"));
+        QVERIFY(!find<QTimer>("tmr1")->isActive());
+        QCOMPARE(find<QTimer>("tmr1")->interval(), 300);
+    }
+
+    void windowAndElementGeometry_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("cxpgcntrl2") << "cxpgcntrl2" << QRect(-8, 0, 760, 673);
+        QTest::newRow("img1") << "img1" << QRect(8, 0, 761, 230);
+        QTest::newRow("cxm1") << "cxm1" << QRect(40, 88, 673, 129);
+        QTest::newRow("rzpnl1") << "rzpnl1" << QRect(0, 230, 760, 345);
+        QTest::newRow("cxpgcntrl1") << "cxpgcntrl1" << QRect(10, 0, 765, 350);
+        QTest::newRow("vgscn1") << "vgscn1" << QRect(640, 30, 105, 313);
+        QTest::newRow("img2") << "img2" << QRect(0, 574, 760, 99);
+        QTest::newRow("img7") << "img7" << QRect(600, 560, 145, 49);
+        QTest::newRow("img8") << "img8" << QRect(408, 0, 201, 41);
+        QTest::newRow("cxgrpbx2") << "cxgrpbx2" << QRect(360, 232, 201, 81);
+        QTest::newRow("cxgrpbx4") << "cxgrpbx4" << QRect(64, 168, 185, 81);
+    }
+    void windowAndElementGeometry() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QCOMPARE(find<QWidget>(name.toLatin1().constData())->geometry(), geometry);
+    }
+
+    void windowIsFramelessWithItsClientSize() {
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(window->size(), QSize(746, 612));
+        // x = 8 of the working page is the window's left edge.
+        QCOMPARE(find<QWidget>("img1")->mapTo(window.get(), QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(find<QWidget>("imgNoConn")->mapTo(window.get(), QPoint(0, 0)), QPoint(8, 587));
+        QCOMPARE(find<QGroupBox>("cxgrpbx2")->title(), QStringLiteral("  Servo Information  "));
+        QCOMPARE(find<QGroupBox>("cxgrpbx4")->title(), QStringLiteral("Servo Information"));
+        for (const char* hidden : {"btn1", "btn2", "btn3", "btn4"})
+            QVERIFY(!find<QWidget>(hidden)->isVisibleTo(window.get()));
+    }
+
+    void commandColumn_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("top");
+        QTest::newRow("Read") << "vgcrnrbtnCornerButton1" << "Read" << 7;
+        QTest::newRow("Write") << "vgcrnrbtnCornerButton2" << "Write" << 49;
+        QTest::newRow("Open") << "vgcrnrbtnCornerButton3" << "Open" << 95;
+        QTest::newRow("Save") << "vgcrnrbtnCornerButton4" << "Save" << 139;
+        QTest::newRow("UPF") << "vgcrnrbtnCornerButton5" << "UPF" << 182;
+        QTest::newRow("Default") << "vgcrnrbtnCornerButton9" << "Default" << 224;
+        QTest::newRow("Exit") << "vgcrnrbtnCornerButton6" << "Exit" << 265;
+    }
+    void commandColumn() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(int, top);
+        auto* b = find<QAbstractButton>(name.toLatin1().constData());
+        QCOMPARE(b->parentWidget()->objectName(), QStringLiteral("vgscn1"));
+        QCOMPARE(b->text(), text);
+        QCOMPARE(b->geometry(), QRect(10, top, 80, 28));
+        QVERIFY(!b->isCheckable());
+        QVERIFY(b->isEnabled());
+    }
+
+    void commandColumnKeepsItsOrder() {
+        const auto buttons = find<QWidget>("vgscn1")->findChildren<QAbstractButton*>();
+        QStringList texts;
+        for (auto* b : buttons) texts << b->text();
+        QCOMPARE(texts, (QStringList{"Read", "Write", "Open", "Save", "UPF", "Default", "Exit"}));
+    }
+
+    void noKeySwitchesAPage() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->findChildren<QTabBar*>().isEmpty());
+        auto* inner = window->widgets().cxpgcntrl1;
+        auto* outer = window->widgets().cxpgcntrl2;
+        const QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                       QKeySequence(Qt::CTRL | Qt::Key_PageDown), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+                                       QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_Tab)};
+        QList<QWidget*> targets{window.get(), inner, outer};
+        for (int i = 0; i < 12; ++i) {
+            // Walk the focus through the controls too; no key may change a page.
+            if (QWidget* focused = QApplication::focusWidget()) targets << focused;
+            for (QWidget* target : targets)
+                for (const auto& key : keys) QTest::keySequence(target, key);
+        }
+        QCOMPARE(inner->currentWidget(), find<QWidget>("cxtbsht1"));
+        QCOMPARE(outer->currentWidget(), find<QWidget>("cxtbsht5"));
+    }
+
+    void exitClosesTheWindow() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::mouseClick(find<QAbstractButton>("vgcrnrbtnCornerButton6"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        QVERIFY(rec.boxes.empty());
+    }
+
+    void indicatorShowsExactlyOneIconAtLeft16() {
+        for (bool connected : {true, false, true}) {
+            window->showConnectionState(connected);
+            auto* shown = find<QLabel>(connected ? "imgConn" : "imgNoConn");
+            auto* hidden = find<QLabel>(connected ? "imgNoConn" : "imgConn");
+            QVERIFY(shown->isVisibleTo(window.get()));
+            QVERIFY(!hidden->isVisibleTo(window.get()));
+            QCOMPARE(shown->x(), 16);
+        }
+    }
+
+    void statusLogOperations() {
+        window->logAppend("first");
+        window->logAppend("second");
+        QCOMPARE(logLines(), (QStringList{"first", "second"}));
+        window->logReplaceLast("Update 10%");
+        window->logReplaceLast("Update 20%");
+        QCOMPARE(logLines(), (QStringList{"first", "Update 20%"}));
+        window->logClear();
+        QVERIFY(logLines().isEmpty());
+        window->logReplaceLast("only");
+        QCOMPARE(logLines(), QStringList{"only"});
+        auto* log = window->widgets().cxm1;
+        QVERIFY(!log->isReadOnly());
+        QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(log->frameShape(), QFrame::NoFrame);
+    }
+
+    void viewPartsReachTheirWidgets() {
+        window->setInfoLabel(InfoLabel::CompactFirm, "Firmware: V010602");
+        QCOMPARE(find<QLabel>("cxlbl7")->text(), QStringLiteral("Firmware: V010602"));
+        window->showParameterPage(ParameterPage::Compact);
+        QCOMPARE(window->widgets().cxpgcntrl1->currentWidget(), find<QWidget>("cxtbsht4"));
+        // The support hot spot lives on the standard page only.
+        QVERIFY(!find<QWidget>("img8")->isVisibleTo(window.get()));
+        window->showParameterPage(ParameterPage::Standard);
+        QVERIFY(find<QWidget>("img8")->isVisibleTo(window.get()));
+        window->setDefaultEnabled(false);
+        QVERIFY(!find<QAbstractButton>("vgcrnrbtnCornerButton9")->isEnabled());
+        window->startPollTimer();
+        QVERIFY(find<QTimer>("tmr1")->isActive());
+        window->stopPollTimer();
+        QVERIFY(!find<QTimer>("tmr1")->isActive());
+    }
+
+    void exceptionInAHandlerIsShownAndTheAppGoesOn() {
+        devices->throwStd = true;
+        window->pumpDevices();
+        devices->throwStd = false;
+        QCOMPARE(int(rec.boxes.size()), 1);
+        QCOMPARE(rec.boxes[0].caption, QStringLiteral("Program Software"));
+        QCOMPARE(rec.boxes[0].text, QStringLiteral("pump failed"));
+
+        // Not a standard exception: an empty message.
+        devices->throwOther = true;
+        window->pumpDevices();
+        devices->throwOther = false;
+        QCOMPARE(int(rec.boxes.size()), 2);
+        QCOMPARE(rec.boxes[1].text, QString());
+
+        // The window goes on: the pump keeps running, the buttons still work.
+        const int before = devices->pumps;
+        QTRY_VERIFY(devices->pumps > before);
+        window->show();
+        QTest::mouseClick(find<QAbstractButton>("vgcrnrbtnCornerButton6"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+    }
+
+    void accessProblemIsLoggedOncePerProblem() {
+        devices->problem = "Cannot open the adapter: permission denied";
+        for (int i = 0; i < 3; ++i) window->pumpDevices();
+        QCOMPARE(logLines(), QStringList{"Cannot open the adapter: permission denied"});
+        devices->problem.clear();
+        window->pumpDevices();
+        devices->problem = "Cannot open the adapter: permission denied";
+        window->pumpDevices();
+        QCOMPARE(logLines().size(), 2);
+    }
+
+    void hotSpotsOpenTheirPagesAndLogNothing() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::mouseClick(find<QWidget>("img7"), Qt::LeftButton, {}, QPoint(70, 40));
+        QTest::mouseClick(find<QWidget>("img8"), Qt::LeftButton);
+        QCOMPARE(int(rec.urls.size()), 2);
+        QCOMPARE(rec.urls[0].toString().toStdString(), std::string(build::kMakerUrl));
+        QCOMPARE(rec.urls[1].toString().toStdString(), std::string(build::kSupportUrl));
+        // The bottom banner beside the hot spot only drags.
+        QTest::mouseClick(find<QWidget>("img2"), Qt::LeftButton, {}, QPoint(300, 20));
+        QCOMPARE(int(rec.urls.size()), 2);
+        QVERIFY(logLines().isEmpty());
+        QVERIFY(rec.boxes.empty());
+    }
+
+    void anyButtonOnTheBannersStartsTheDrag() {
+        for (const char* name : {"img1", "img2"}) {
+            auto* banner = find<ClickablePicture>(name);
+            QSignalSpy spy(banner, &ClickablePicture::pressed);
+            QTest::mousePress(banner, Qt::RightButton, {}, QPoint(20, 20));
+            QTest::mouseRelease(banner, Qt::RightButton, {}, QPoint(20, 20));
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(spy.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+        }
+        QVERIFY(logLines().isEmpty());
+        QVERIFY(rec.boxes.empty());
+    }
+
+    void firmwareQuestionUsesForm2() {
+        TForm2 form2(window.get());
+        window->setConfirmDialog(&form2);
+        QCOMPARE(form2.Confirmed, 0);
+        QVERIFY(!form2.isVisible());
+        window->show();
+        QTimer::singleShot(0, &form2, [&] {
+            form2.Confirmed = 1;
+            form2.accept();
+        });
+        QVERIFY(window->askFirmwareConfirm("Write anyway?"));
+        QCOMPARE(form2.question(), QStringLiteral("Write anyway?"));
+        QCOMPARE(form2.pos(), window->frameGeometry().topLeft() + QPoint(170, 200));
+        // Closed without an answer: the previous answer stands.
+        QTimer::singleShot(0, &form2, [&] { form2.reject(); });
+        QVERIFY(window->askFirmwareConfirm("Again?"));
+        window->setConfirmDialog(nullptr);
+    }
+
+    void showErrorUsesTheErrorBox() {
+        window->showError("Program Software", "File not found");
+        QCOMPARE(int(rec.boxes.size()), 1);
+        QCOMPARE(rec.boxes[0].text, QStringLiteral("File not found"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
