@@ -59,3 +59,30 @@ TEST(DeviceFactory, BadUrisAreRefusedWithAReason) {
 
 }  // namespace
 }  // namespace servoprog::devices
+
+namespace servoprog::devices {
+namespace {
+
+#ifdef SERVOPROG_HAVE_HID_TRANSPORT
+// Without hardware this only shows that the HID library starts and that
+// enumeration reports nothing but adapters (or nothing at all).
+TEST(DeviceFactory, HidUriStartsTheHidLibrary) {
+    auto controller = makeDeviceController("hid", {});
+    ASSERT_NE(controller, nullptr);
+    sim::testing::RecordingListener listener;
+    controller->setListener(&listener);
+    controller->pump();
+    for (const auto& e : listener.events) {
+        EXPECT_TRUE(e.arrived);
+        EXPECT_EQ(e.device.vendorId, 0x0471);
+        EXPECT_EQ(e.device.productId, 0x13AA);
+        EXPECT_FALSE(e.device.key.empty());
+    }
+    if (listener.events.empty()) {
+        EXPECT_EQ(controller->checkOutById(0x0471, 0x13AA), nullptr);
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace servoprog::devices
