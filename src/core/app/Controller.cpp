@@ -1,6 +1,7 @@
 #include "app/Controller.h"
 
 #include "files/ParameterFiles.h"
+#include "firmware/FirmwareUpdate.h"
 #include "link/AdapterLifecycle.h"
 #include "link/ReportExchange.h"
 #include "link/ServoIdentity.h"
@@ -34,7 +35,8 @@ struct Controller::Impl {
         : view(v), devices(dc), clock(c), editor(e), settings(s), exchange(link, clock), handOff(editor),
           lifecycle(link, poll, exchange, devices, view), servoPoll(link, poll, exchange, clock, view, handOff),
           commands(link, poll, exchange, clock, view, editor, parameterBlock),
-          files(poll, view, editor, parameterBlock) {}
+          files(poll, view, editor, parameterBlock),
+          firmware(link, poll, exchange, clock, view, commands, settings.firmwareKey) {}
 
     View& view;
     link::DeviceController& devices;
@@ -53,6 +55,7 @@ struct Controller::Impl {
     link::ServoPoll servoPoll;
     params::ServoCommands commands;
     files::ParameterFiles files;
+    firmware::FirmwareUpdate firmware;
 };
 
 Controller::Controller(View& view, link::DeviceController& devices, link::Clock& clock,
@@ -80,11 +83,13 @@ void Controller::img5Click() { d_->commands.img5Click(); }
 void Controller::vgcrnrbtnCornerButton9Click() { d_->commands.vgcrnrbtnCornerButton9Click(); }
 void Controller::imgOpenClick() { d_->files.imgOpenClick(); }
 void Controller::imgSaveClick() { d_->files.imgSaveClick(); }
-void Controller::imgUPFClick() {}
+void Controller::imgUPFClick() { d_->firmware.imgUPFClick(); }
 
 void Controller::assumeServoModel(int model) { d_->poll.ServoModel = model; }
 const std::array<std::uint8_t, 95>& Controller::lastReadBlock() const { return d_->commands.lastReadBlock(); }
 params::ServoCommands::Verification Controller::verifyWrite() { return d_->commands.verifyWrite(); }
+void Controller::setFirmwareKey(const std::array<std::uint8_t, 16>& key) { d_->settings.firmwareKey = key; }
+firmware::FirmwareUpdate& Controller::firmwareUpdate() { return d_->firmware; }
 
 const link::LinkState& Controller::linkState() const { return d_->link; }
 const link::PollState& Controller::pollState() const { return d_->poll; }

@@ -13,6 +13,10 @@
 #include "params/commands/ServoCommands.h"
 #include "view/View.h"
 
+namespace servoprog::firmware {
+class FirmwareUpdate;
+}
+
 namespace servoprog::app {
 
 struct ControllerSettings {
@@ -57,6 +61,11 @@ public:
     // servoctl read -o and write --verify.
     const std::array<std::uint8_t, 95>& lastReadBlock() const;
     params::ServoCommands::Verification verifyWrite();
+    // servoctl update --key: the key the next firmware update decodes with.
+    void setFirmwareKey(const std::array<std::uint8_t, 16>& key);
+    // The firmware update flow, for tests and benchmarks (random source,
+    // temporary folder, the agreed mask).
+    firmware::FirmwareUpdate& firmwareUpdate();
 
     // State, for the window, servoctl and tests.
     const link::LinkState& linkState() const;

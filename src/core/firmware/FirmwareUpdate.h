@@ -1,0 +1,94 @@
+// The UPF command: replaces the servo's firmware through its bootloader.
+//
+// Boot mode is entered with the version request, the user picks a firmware
+// file, the file is decoded and checked, a mask is agreed in a handshake, the
+// file is checked against the module in the adapter (asking the user when the
+// module cannot be told), and the erase lines and data records go out as
+// masked 22-byte frames, each acknowledged. Every outcome is one status line;
+// the first failure ends the update.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "firmware/BootFrames.h"
+#include "firmware/FirmwareKey.h"
+#include "link/Clock.h"
+#include "link/LinkState.h"
+#include "link/ReportExchange.h"
+#include "view/View.h"
+
+namespace servoprog::params {
+class ServoCommands;
+}
+
+namespace servoprog::firmware {
+
+struct FirmwareCheck;
+
+// The pause the bootloader needs between its version request and the reply.
+inline constexpr unsigned kBootVersionPauseMs = 5;
+inline constexpr int kBootVersionReplySize = 6;  // "V", three version characters, module id
+inline constexpr char kBootVersionMark = 'V';
+// Adapters whose product string holds this need mode 0 for the update when
+// the servo is not recognised.
+inline constexpr const char* kModeSwitchProductMark = "1.2";
+
+class FirmwareUpdate {
+public:
+    FirmwareUpdate(link::LinkState& link, link::PollState& poll, link::ReportExchange& exchange, link::Clock& clock,
+                   View& view, params::ServoCommands& commands, const FirmwareKey& key);
+    ~FirmwareUpdate();
+    FirmwareUpdate(const FirmwareUpdate&) = delete;
+    FirmwareUpdate& operator=(const FirmwareUpdate&) = delete;
+
+    void imgUPFClick();
+
+    // Tests and benchmarks: the random source of the challenge and the frame
+    // fill (nullptr = the own one, seeded from std::random_device), and the
+    // folder under which the private decoding folder is made (empty = the
+    // user's temporary directory).
+    void setRandomSource(RandomSource* random) { random_ = random ? random : &ownRandom_; }
+    void setTempParent(std::filesystem::path parent) { tempParent_ = std::move(parent); }
+
+    // Kept from the last update that got that far.
+    const Frame& updateMask() const { return UpdateMask; }
+    const std::array<std::uint8_t, 2>& bootModuleId() const { return BootModuleId; }
+
+private:
+    void LeaveBootMode();
+    void endBootMode();
+    void abortExit();
+    void successExit();
+    void failAndLeave(const std::string& line);
+    void setAdapterMode(std::uint8_t mode);
+    bool enterBootMode();
+    bool identificationAccepted(const std::vector<std::string>& lines);
+    bool moduleAccepted(const std::string& firmwareName);
+    bool transfer(const std::vector<std::string>& lines, const FirmwareCheck& check);
+    bool sendFrame(const Frame& frame, std::uint8_t& ack);
+    void showProgress(std::size_t line, std::size_t count);
+    void log(const std::string& line) { view_.logAppend(line); }
+
+    link::LinkState& link_;
+    link::PollState& poll_;
+    link::ReportExchange& exchange_;
+    link::Clock& clock_;
+    View& view_;
+    params::ServoCommands& commands_;
+    const FirmwareKey& key_;
+    SeededRandom ownRandom_;
+    RandomSource* random_ = &ownRandom_;
+    std::filesystem::path tempParent_;
+
+    Frame UpdateMask{};
+    std::array<std::uint8_t, 2> BootModuleId{};
+    bool AdapterModeSwitched = false;
+    std::string lastProgress_;
+};
+
+}  // namespace servoprog::firmware
