@@ -1,6 +1,8 @@
 // Adapter state shared by the link flows and the commands.
 #pragma once
 
+#include <string>
+
 #include "link/Report.h"
 #include "link/Transport.h"
 

@@ -43,7 +43,7 @@ std::string utf8(const wchar_t* text) {
 std::string permissionText(const std::string& path) {
     return "The adapter at " + path +
            " cannot be opened: permission denied. Install the udev rule for the adapter "
-           "(/etc/udev/rules.d/70-servoprog.rules: SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"0471\", "
+           "(/etc/udev/rules.d/60-servoprog.rules: SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"0471\", "
            "ATTRS{idProduct}==\"13aa\", TAG+=\"uaccess\"), then unplug the adapter and plug it in again.";
 }
 
