@@ -4,7 +4,7 @@ SAN_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build deps configure test test-sanitize demo clean
+.PHONY: all build deps configure test test-sanitize demo package clean
 
 all: build
 
@@ -27,6 +27,10 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE kernel
+
+# The Debian package, into $(BUILD)/servoprog_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 demo: build
 	$(BUILD)/src/gui/servoprog --device sim

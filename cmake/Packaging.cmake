@@ -1,0 +1,105 @@
+# Desktop integration and the Debian package (`make package`, or `cpack` in the
+# build tree). The version comes from project(VERSION), like everywhere else.
+include(GNUInstallDirs)
+
+set(SERVOPROG_APP_ID "org.example.servoprog" CACHE STRING
+    "Reverse-DNS id of the desktop entry, the icon and the AppStream component")
+set(SERVOPROG_HOMEPAGE_URL "${SERVOPROG_MAKER_URL}" CACHE STRING
+    "Home page named by the package and its AppStream data")
+set(SERVOPROG_SCREENSHOT_URL "${SERVOPROG_HOMEPAGE_URL}screenshot.png" CACHE STRING
+    "Where the published copy of docs/screenshot.png lives (AppStream wants a web address)")
+set(SERVOPROG_DEVELOPER_NAME "servoprog developers" CACHE STRING "Who makes servoprog")
+set(SERVOPROG_MAINTAINER "servoprog developers <maintainers@servoprog.example.org>" CACHE STRING
+    "Maintainer field of the Debian package")
+# Date of the release that project(VERSION) names; bump both together.
+set(SERVOPROG_RELEASE_DATE "2026-12-12")
+
+set(servoprog_packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
+
+if(UNIX AND NOT APPLE AND SERVOPROG_GUI)
+  set(desktop_out ${CMAKE_BINARY_DIR}/packaging/${SERVOPROG_APP_ID}.desktop)
+  set(metainfo_out ${CMAKE_BINARY_DIR}/packaging/${SERVOPROG_APP_ID}.metainfo.xml)
+  configure_file(${servoprog_packaging_dir}/linux/servoprog.desktop.in ${desktop_out} @ONLY)
+  configure_file(${servoprog_packaging_dir}/linux/servoprog.metainfo.xml.in ${metainfo_out} @ONLY)
+
+  install(FILES ${desktop_out} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${metainfo_out} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${servoprog_packaging_dir}/linux/servoprog.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+          RENAME ${SERVOPROG_APP_ID}.svg)
+
+  # Fixed-size icons for desktops and software centres that want bitmaps,
+  # rendered from the SVG when a renderer is at hand.
+  find_program(SERVOPROG_RSVG_CONVERT rsvg-convert)
+  set(SERVOPROG_ICON_PNG_SIZES "")
+  if(SERVOPROG_RSVG_CONVERT)
+    set(SERVOPROG_ICON_PNG_SIZES 48 64 128 256)
+    set(icon_pngs "")
+    foreach(size IN LISTS SERVOPROG_ICON_PNG_SIZES)
+      set(png ${CMAKE_BINARY_DIR}/packaging/icons/${size}/${SERVOPROG_APP_ID}.png)
+      add_custom_command(
+        OUTPUT ${png}
+        COMMAND ${SERVOPROG_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${servoprog_packaging_dir}/linux/servoprog.svg
+        DEPENDS ${servoprog_packaging_dir}/linux/servoprog.svg
+        COMMENT "Rendering the ${size}px icon"
+        VERBATIM)
+      list(APPEND icon_pngs ${png})
+      install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/icons)
+    foreach(size IN LISTS SERVOPROG_ICON_PNG_SIZES)
+      file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/icons/${size})
+    endforeach()
+    add_custom_target(servoprog_icons ALL DEPENDS ${icon_pngs})
+  endif()
+endif()
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME servoprog)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "${SERVOPROG_DEVELOPER_NAME}")
+set(CPACK_PACKAGE_CONTACT "${SERVOPROG_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "servoprog reads, edits and writes the settings of digital hobby servos, restores their factory
+settings, saves and loads parameter files and replaces their firmware. It comes as a window
+(servoprog), a command line for scripts (servoctl) and a simulated adapter (servosim).
+A udev rule lets the user at the seat open the adapter without root.")
+set(CPACK_STRIP_FILES TRUE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SERVOPROG_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SERVOPROG_HOMEPAGE_URL}")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps finds the libraries the programs link to (Qt, hidapi, libc,
+# libstdc++) with their lowest versions; without it they are named here. The
+# Qt platform plugins are named either way: the window cannot open without
+# one, and no binary links to them.
+find_program(SERVOPROG_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(SERVOPROG_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(linked_deps "")
+else()
+  set(linked_deps "libhidapi-hidraw0")
+  if(SERVOPROG_GUI)
+    set(linked_deps "libqt6widgets6, libqt6gui6, libqt6core6, ${linked_deps}")
+  endif()
+endif()
+if(SERVOPROG_GUI)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  if(linked_deps)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${linked_deps}")
+  endif()
+  # The window asks for Arial; Liberation Sans has its metrics.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${linked_deps}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${servoprog_packaging_dir}/debian/postinst
+    ${servoprog_packaging_dir}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+
+include(CPack)
