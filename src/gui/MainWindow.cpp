@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QCloseEvent>
@@ -68,7 +69,7 @@ TForm1::TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
     tmr1_->setInterval(kPollIntervalMs);
     jv1Pump_ = new QTimer(this);
     jv1Pump_->setObjectName(QStringLiteral("jv1"));
-    jv1Pump_->setInterval(int(devices_->pumpIntervalMs()));
+    jv1Pump_->setInterval(int(std::max(1u, devices_->pumpIntervalMs())));
 
     controller_ = std::make_unique<app::Controller>(*this, *devices_, clock_, editor_);
     connectEvents();

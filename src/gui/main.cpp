@@ -40,11 +40,18 @@ int startupFailed(const QString& message, bool interactive) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command line is read before the window system is touched, so
+    // --help and --version work without a display.
+    servoprog::gui::CommandLine line;
+    {
+        QCoreApplication probe(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("servoprog"));
+        line = servoprog::gui::parseCommandLine(QCoreApplication::arguments());
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("servoprog"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
     servoprog::gui::installFontSubstitutions();
-    const servoprog::gui::CommandLine line = servoprog::gui::parseCommandLine(QApplication::arguments());
     const bool interactive = line.screenshotPath.isEmpty();
 
     try {
