@@ -112,6 +112,14 @@ void TForm1::guarded(Handler&& handler) noexcept {
 }
 
 void TForm1::reportException(const QString& message) noexcept {
+    // The timers keep running while the box is open. A fault that repeats on
+    // every tick (a device pump that keeps failing) would otherwise stack one
+    // box on another; while one is open, later ones go to the debug output.
+    if (errorBoxOpen_) {
+        qWarning("%s: %s", kApplicationTitle, qPrintable(message));
+        return;
+    }
+    errorBoxOpen_ = true;
     try {
         if (dialogs_.errorBox) {
             dialogs_.errorBox(QString::fromLatin1(kApplicationTitle), message);
@@ -121,6 +129,7 @@ void TForm1::reportException(const QString& message) noexcept {
     } catch (...) {
         // Nothing more can be shown; the application goes on.
     }
+    errorBoxOpen_ = false;
 }
 
 // --- Window life ---

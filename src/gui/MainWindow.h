@@ -109,6 +109,7 @@ private:
     TForm2* form2_ = nullptr;
     WindowDialogs dialogs_;
     std::string reportedAccessProblem_;
+    bool errorBoxOpen_ = false;
 };
 
 // The application title, also the caption of error boxes.

@@ -225,6 +225,28 @@ private slots:
         QVERIFY(!window->isVisible());
     }
 
+    void aRepeatingFaultDoesNotStackErrorBoxes() {
+        WindowDialogs dialogs;
+        int boxes = 0;
+        dialogs.errorBox = [&](const QString&, const QString&) {
+            ++boxes;
+            // The pump fails again while the first box is open.
+            window->pumpDevices();
+            window->pumpDevices();
+        };
+        window->setDialogs(std::move(dialogs));
+        devices->throwStd = true;
+        window->pumpDevices();
+        devices->throwStd = false;
+        QCOMPARE(boxes, 1);
+        QCOMPARE(devices->pumps, 3);
+        // Once it is closed, the next fault is shown again.
+        devices->throwStd = true;
+        window->pumpDevices();
+        devices->throwStd = false;
+        QCOMPARE(boxes, 2);
+    }
+
     void accessProblemIsLoggedOncePerProblem() {
         devices->problem = "Cannot open the adapter: permission denied";
         for (int i = 0; i < 3; ++i) window->pumpDevices();
