@@ -1,5 +1,7 @@
 #include "sim/SimulatedAdapter.h"
 
+#include <algorithm>
+
 namespace servoprog::sim {
 
 SimulatedAdapter::SimulatedAdapter(const SimOptions& options) : options_(options), model_(options) {}
@@ -10,6 +12,7 @@ void SimulatedAdapter::clearFaults() {
     errorAt_.clear();
     statusFor_.clear();
     errorFor_.clear();
+    payloadAt_.clear();
     options_.unplugAfter = options_.silentAfter = 0;
 }
 
@@ -43,6 +46,10 @@ SimulatedAdapter::Exchange SimulatedAdapter::exchange(const link::Report& reques
     if (auto it = errorFor_.find(command); it != errorFor_.end()) (*reply)[link::reply::kError] = it->second;
     if (auto it = statusAt_.find(k); it != statusAt_.end()) (*reply)[link::reply::kStatus] = it->second;
     if (auto it = errorAt_.find(k); it != errorAt_.end()) (*reply)[link::reply::kError] = it->second;
+    if (auto it = payloadAt_.find(k); it != payloadAt_.end()) {
+        const auto n = std::min(it->second.size(), link::kMaxChunk);
+        std::copy_n(it->second.begin(), n, reply->begin() + link::reply::kPayload);
+    }
     record(Direction::In, *reply);
     return {Outcome::Replied, *reply};
 }

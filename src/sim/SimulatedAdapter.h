@@ -54,6 +54,8 @@ public:
     void replyErrorAt(unsigned k, std::uint8_t error) { errorAt_[k] = error; }
     void replyStatusFor(std::uint8_t command, std::uint8_t status) { statusFor_[command] = status; }
     void replyErrorFor(std::uint8_t command, std::uint8_t error) { errorFor_[command] = error; }
+    // Puts `bytes` at the start of reply k's payload (a device answering wrongly).
+    void replyPayloadAt(unsigned k, std::vector<std::uint8_t> bytes) { payloadAt_[k] = std::move(bytes); }
     void clearFaults();
 
     enum class Outcome { Replied, Silent, WriteFailed, ReadFailed, Unplugged };
@@ -81,6 +83,7 @@ private:
     std::map<unsigned, FaultKind> faultsAt_;
     std::map<unsigned, std::uint8_t> statusAt_, errorAt_;
     std::map<std::uint8_t, std::uint8_t> statusFor_, errorFor_;
+    std::map<unsigned, std::vector<std::uint8_t>> payloadAt_;
     std::vector<LoggedReport> log_;
 };
 
