@@ -1,11 +1,22 @@
 // The cipher primitives: key schedules and single-block rounds on 32-bit
 // columns, one table lookup per byte per round. Key expansion and rounds are
 // written out for each key length so nothing loops inside a block.
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
+#include "crypto/AesCbc.h"
 #include "crypto/AesTables.h"
 #include "crypto/TXAes.h"
+
+// The rounds must be inlined into the block functions; at -O2 the compiler
+// would otherwise call a function per round.
+#if defined(_MSC_VER)
+#define SERVOPROG_AES_INLINE __forceinline
+#else
+#define SERVOPROG_AES_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace servoprog::crypto {
 namespace {
@@ -17,15 +28,27 @@ constexpr const tables::TableSet& IT = kTables.decRound;
 constexpr const tables::TableSet& IL = kTables.decLast;
 constexpr const tables::TableSet& IM = kTables.invMixColumns;
 
-inline std::uint32_t load32(const std::uint8_t* b) {
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+// Byte 0 is the least significant byte of a word, whatever the host's order.
+SERVOPROG_AES_INLINE std::uint32_t load32(const std::uint8_t* b) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t w;
+        std::memcpy(&w, b, sizeof w);
+        return w;
+    } else {
+        return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+               std::uint32_t{b[3]} << 24;
+    }
 }
 
-inline void store32(std::uint8_t* b, std::uint32_t w) {
-    b[0] = static_cast<std::uint8_t>(w);
-    b[1] = static_cast<std::uint8_t>(w >> 8);
-    b[2] = static_cast<std::uint8_t>(w >> 16);
-    b[3] = static_cast<std::uint8_t>(w >> 24);
+SERVOPROG_AES_INLINE void store32(std::uint8_t* b, std::uint32_t w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(b, &w, sizeof w);
+    } else {
+        b[0] = static_cast<std::uint8_t>(w);
+        b[1] = static_cast<std::uint8_t>(w >> 8);
+        b[2] = static_cast<std::uint8_t>(w >> 16);
+        b[3] = static_cast<std::uint8_t>(w >> 24);
+    }
 }
 
 inline unsigned b0(std::uint32_t w) { return w & 0xFF; }
@@ -165,14 +188,14 @@ struct State {
     std::uint32_t w0, w1, w2, w3;
 };
 
-inline State encRound(const State& s, const std::uint32_t* rk) {
+SERVOPROG_AES_INLINE State encRound(const State& s, const std::uint32_t* rk) {
     return {FT[0][b0(s.w0)] ^ FT[1][b1(s.w1)] ^ FT[2][b2(s.w2)] ^ FT[3][b3(s.w3)] ^ rk[0],
             FT[0][b0(s.w1)] ^ FT[1][b1(s.w2)] ^ FT[2][b2(s.w3)] ^ FT[3][b3(s.w0)] ^ rk[1],
             FT[0][b0(s.w2)] ^ FT[1][b1(s.w3)] ^ FT[2][b2(s.w0)] ^ FT[3][b3(s.w1)] ^ rk[2],
             FT[0][b0(s.w3)] ^ FT[1][b1(s.w0)] ^ FT[2][b2(s.w1)] ^ FT[3][b3(s.w2)] ^ rk[3]};
 }
 
-inline State encLast(const State& s, const std::uint32_t* rk) {
+SERVOPROG_AES_INLINE State encLast(const State& s, const std::uint32_t* rk) {
     return {FL[0][b0(s.w0)] ^ FL[1][b1(s.w1)] ^ FL[2][b2(s.w2)] ^ FL[3][b3(s.w3)] ^ rk[0],
             FL[0][b0(s.w1)] ^ FL[1][b1(s.w2)] ^ FL[2][b2(s.w3)] ^ FL[3][b3(s.w0)] ^ rk[1],
             FL[0][b0(s.w2)] ^ FL[1][b1(s.w3)] ^ FL[2][b2(s.w0)] ^ FL[3][b3(s.w1)] ^ rk[2],
@@ -180,29 +203,131 @@ inline State encLast(const State& s, const std::uint32_t* rk) {
 }
 
 // InvShiftRows moves row n right by n, so row n of column c comes from column c - n.
-inline State decRound(const State& s, const std::uint32_t* rk) {
+SERVOPROG_AES_INLINE State decRound(const State& s, const std::uint32_t* rk) {
     return {IT[0][b0(s.w0)] ^ IT[1][b1(s.w3)] ^ IT[2][b2(s.w2)] ^ IT[3][b3(s.w1)] ^ rk[0],
             IT[0][b0(s.w1)] ^ IT[1][b1(s.w0)] ^ IT[2][b2(s.w3)] ^ IT[3][b3(s.w2)] ^ rk[1],
             IT[0][b0(s.w2)] ^ IT[1][b1(s.w1)] ^ IT[2][b2(s.w0)] ^ IT[3][b3(s.w3)] ^ rk[2],
             IT[0][b0(s.w3)] ^ IT[1][b1(s.w2)] ^ IT[2][b2(s.w1)] ^ IT[3][b3(s.w0)] ^ rk[3]};
 }
 
-inline State decLast(const State& s, const std::uint32_t* rk) {
+SERVOPROG_AES_INLINE State decLast(const State& s, const std::uint32_t* rk) {
     return {IL[0][b0(s.w0)] ^ IL[1][b1(s.w3)] ^ IL[2][b2(s.w2)] ^ IL[3][b3(s.w1)] ^ rk[0],
             IL[0][b0(s.w1)] ^ IL[1][b1(s.w0)] ^ IL[2][b2(s.w3)] ^ IL[3][b3(s.w2)] ^ rk[1],
             IL[0][b0(s.w2)] ^ IL[1][b1(s.w1)] ^ IL[2][b2(s.w0)] ^ IL[3][b3(s.w3)] ^ rk[2],
             IL[0][b0(s.w3)] ^ IL[1][b1(s.w2)] ^ IL[2][b2(s.w1)] ^ IL[3][b3(s.w0)] ^ rk[3]};
 }
 
-inline State loadState(const std::uint8_t* in, const std::uint32_t* rk) {
-    return {load32(in) ^ rk[0], load32(in + 4) ^ rk[1], load32(in + 8) ^ rk[2], load32(in + 12) ^ rk[3]};
+SERVOPROG_AES_INLINE State loadBlock(const std::uint8_t* in) {
+    return {load32(in), load32(in + 4), load32(in + 8), load32(in + 12)};
 }
 
-inline void storeState(std::uint8_t* out, const State& s) {
+SERVOPROG_AES_INLINE void storeBlock(std::uint8_t* out, const State& s) {
     store32(out, s.w0);
     store32(out + 4, s.w1);
     store32(out + 8, s.w2);
     store32(out + 12, s.w3);
+}
+
+SERVOPROG_AES_INLINE State xorState(const State& s, const std::uint32_t* k) {
+    return {s.w0 ^ k[0], s.w1 ^ k[1], s.w2 ^ k[2], s.w3 ^ k[3]};
+}
+
+SERVOPROG_AES_INLINE State xorState(const State& a, const State& b) {
+    return {a.w0 ^ b.w0, a.w1 ^ b.w1, a.w2 ^ b.w2, a.w3 ^ b.w3};
+}
+
+// The round count picks the entry point; longer keys run their extra rounds
+// first and fall through into the ten rounds every key length shares.
+SERVOPROG_AES_INLINE State encryptState(State s, std::uint32_t rounds, const std::uint32_t* rk) {
+    s = xorState(s, rk);
+    switch (rounds) {
+    case 14:
+        s = encRound(s, rk + 4);
+        s = encRound(s, rk + 8);
+        rk += 8;
+        [[fallthrough]];
+    case 12:
+        s = encRound(s, rk + 4);
+        s = encRound(s, rk + 8);
+        rk += 8;
+        [[fallthrough]];
+    default:
+        s = encRound(s, rk + 4);
+        s = encRound(s, rk + 8);
+        s = encRound(s, rk + 12);
+        s = encRound(s, rk + 16);
+        s = encRound(s, rk + 20);
+        s = encRound(s, rk + 24);
+        s = encRound(s, rk + 28);
+        s = encRound(s, rk + 32);
+        s = encRound(s, rk + 36);
+        s = encLast(s, rk + 40);
+    }
+    return s;
+}
+
+SERVOPROG_AES_INLINE State decryptState(State s, std::uint32_t rounds, const std::uint32_t* rk) {
+    s = xorState(s, rk);
+    switch (rounds) {
+    case 14:
+        s = decRound(s, rk + 4);
+        s = decRound(s, rk + 8);
+        rk += 8;
+        [[fallthrough]];
+    case 12:
+        s = decRound(s, rk + 4);
+        s = decRound(s, rk + 8);
+        rk += 8;
+        [[fallthrough]];
+    default:
+        s = decRound(s, rk + 4);
+        s = decRound(s, rk + 8);
+        s = decRound(s, rk + 12);
+        s = decRound(s, rk + 16);
+        s = decRound(s, rk + 20);
+        s = decRound(s, rk + 24);
+        s = decRound(s, rk + 28);
+        s = decRound(s, rk + 32);
+        s = decRound(s, rk + 36);
+        s = decLast(s, rk + 40);
+    }
+    return s;
+}
+
+// Two independent blocks round by round: a single block waits on the latency
+// of its lookups, two in step keep the load units busy.
+SERVOPROG_AES_INLINE void decRoundPair(State& a, State& b, const std::uint32_t* rk) {
+    a = decRound(a, rk);
+    b = decRound(b, rk);
+}
+
+SERVOPROG_AES_INLINE void decryptPair(State& a, State& b, std::uint32_t rounds, const std::uint32_t* rk) {
+    a = xorState(a, rk);
+    b = xorState(b, rk);
+    switch (rounds) {
+    case 14:
+        decRoundPair(a, b, rk + 4);
+        decRoundPair(a, b, rk + 8);
+        rk += 8;
+        [[fallthrough]];
+    case 12:
+        decRoundPair(a, b, rk + 4);
+        decRoundPair(a, b, rk + 8);
+        rk += 8;
+        [[fallthrough]];
+    default:
+        decRoundPair(a, b, rk + 4);
+        decRoundPair(a, b, rk + 8);
+        decRoundPair(a, b, rk + 12);
+        decRoundPair(a, b, rk + 16);
+        decRoundPair(a, b, rk + 20);
+        decRoundPair(a, b, rk + 24);
+        decRoundPair(a, b, rk + 28);
+        decRoundPair(a, b, rk + 32);
+        decRoundPair(a, b, rk + 36);
+        a = decLast(a, rk + 40);
+        b = decLast(b, rk + 40);
+    }
 }
 
 inline bool holdsKey(const aes_ctx& ctx, std::uint32_t direction) {
@@ -232,64 +357,59 @@ int TXAes::aes_dec_key(const std::uint8_t* key, unsigned keyLength, aes_ctx& ctx
 
 int TXAes::aes_enc_blk(const std::uint8_t* in, std::uint8_t* out, const aes_ctx& ctx) {
     if (!holdsKey(ctx, kBlockModeEncrypt)) return 0;
-    const std::uint32_t* rk = ctx.round_keys;
-    State s = loadState(in, rk);
-    switch (ctx.round_count) {
-    case 14:
-        s = encRound(s, rk + 4);
-        s = encRound(s, rk + 8);
-        rk += 8;
-        [[fallthrough]];
-    case 12:
-        s = encRound(s, rk + 4);
-        s = encRound(s, rk + 8);
-        rk += 8;
-        [[fallthrough]];
-    default:
-        s = encRound(s, rk + 4);
-        s = encRound(s, rk + 8);
-        s = encRound(s, rk + 12);
-        s = encRound(s, rk + 16);
-        s = encRound(s, rk + 20);
-        s = encRound(s, rk + 24);
-        s = encRound(s, rk + 28);
-        s = encRound(s, rk + 32);
-        s = encRound(s, rk + 36);
-        s = encLast(s, rk + 40);
-    }
-    storeState(out, s);
+    storeBlock(out, encryptState(loadBlock(in), ctx.round_count, ctx.round_keys));
     return 1;
 }
 
 int TXAes::aes_dec_blk(const std::uint8_t* in, std::uint8_t* out, const aes_ctx& ctx) {
     if (!holdsKey(ctx, kBlockModeDecrypt)) return 0;
-    const std::uint32_t* rk = ctx.round_keys;
-    State s = loadState(in, rk);
-    switch (ctx.round_count) {
-    case 14:
-        s = decRound(s, rk + 4);
-        s = decRound(s, rk + 8);
-        rk += 8;
-        [[fallthrough]];
-    case 12:
-        s = decRound(s, rk + 4);
-        s = decRound(s, rk + 8);
-        rk += 8;
-        [[fallthrough]];
-    default:
-        s = decRound(s, rk + 4);
-        s = decRound(s, rk + 8);
-        s = decRound(s, rk + 12);
-        s = decRound(s, rk + 16);
-        s = decRound(s, rk + 20);
-        s = decRound(s, rk + 24);
-        s = decRound(s, rk + 28);
-        s = decRound(s, rk + 32);
-        s = decRound(s, rk + 36);
-        s = decLast(s, rk + 40);
-    }
-    storeState(out, s);
+    storeBlock(out, decryptState(loadBlock(in), ctx.round_count, ctx.round_keys));
     return 1;
 }
 
+namespace detail {
+namespace {
+
+// The round keys are copied to the stack so that they are addressed from the
+// stack pointer and do not hold a register of their own in the pair loop.
+template <std::uint32_t Rounds>
+void cbcDecryptWith(const aes_ctx& ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                    std::uint8_t* chain) {
+    std::uint32_t rk[4 * (Rounds + 1)];
+    std::memcpy(rk, ctx.round_keys, sizeof rk);
+    State previous = loadBlock(chain);
+    std::size_t i = 0;
+    // Both cipher blocks are read before either plain block is written, so
+    // `in` and `out` may be the same buffer.
+    for (; i + 2 <= blocks; i += 2) {
+        const State first = loadBlock(in + 16 * i);
+        const State second = loadBlock(in + 16 * i + 16);
+        State a = first;
+        State b = second;
+        decryptPair(a, b, Rounds, rk);
+        storeBlock(out + 16 * i, xorState(a, previous));
+        storeBlock(out + 16 * i + 16, xorState(b, first));
+        previous = second;
+    }
+    if (i < blocks) {
+        const State cipher = loadBlock(in + 16 * i);
+        storeBlock(out + 16 * i, xorState(decryptState(cipher, Rounds, rk), previous));
+        previous = cipher;
+    }
+    storeBlock(chain, previous);
+}
+
+}  // namespace
+
+void cbcDecryptBlocks(const aes_ctx& ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                      std::uint8_t* chain) {
+    if (!holdsKey(ctx, kBlockModeDecrypt)) return;
+    switch (ctx.round_count) {
+    case 10: cbcDecryptWith<10>(ctx, in, out, blocks, chain); break;
+    case 12: cbcDecryptWith<12>(ctx, in, out, blocks, chain); break;
+    default: cbcDecryptWith<14>(ctx, in, out, blocks, chain); break;
+    }
+}
+
+}  // namespace detail
 }  // namespace servoprog::crypto

@@ -1,6 +1,8 @@
 // Key length, hex conversions, and the block and CBC buffer operations.
 #include "crypto/TXAes.h"
 
+#include "crypto/AesCbc.h"
+
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -144,17 +146,9 @@ bool TXAes::AESDecBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out
     ctx.round_count = 0;
     aes_dec_key(key, static_cast<unsigned>(keyLen_), ctx);
 
-    // The cipher block is copied before its plain block is written, so the
-    // buffers may be one and the same.
     Block chain;
-    Block cipher;
     std::memcpy(chain.data(), iv, kAesBlockSize);
-    for (unsigned offset = 0; offset < length; offset += kAesBlockSize) {
-        std::memcpy(cipher.data(), in + offset, kAesBlockSize);
-        aes_dec_blk(cipher.data(), out + offset, ctx);
-        xorInto(out + offset, chain.data());
-        chain = cipher;
-    }
+    detail::cbcDecryptBlocks(ctx, in, out, length / kAesBlockSize, chain.data());
     return true;
 }
 
