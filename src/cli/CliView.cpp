@@ -1,10 +1,36 @@
 #include "CliView.h"
 
+#include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "Terminal.h"
 
 namespace servoprog::cli {
+namespace {
+
+// The figure of a progress line such as "42%", or -1 for any other line.
+int progressFigure(std::string_view line) {
+    if (line.size() < 2 || line.size() > 4 || line.back() != '%') return -1;
+    int value = 0;
+    for (char c : line.substr(0, line.size() - 1)) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 100 ? value : -1;
+}
+
+// On a terminal a progress figure is drawn as a bar: [#########.........]  42%
+std::string progressBar(int figure) {
+    constexpr int kWidth = 40;
+    const int filled = figure * kWidth / 100;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "] %3d%%", figure);
+    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(kWidth - filled), '.') + tail;
+}
+
+}  // namespace
 
 CliView::CliView(std::FILE* log) : out_(log), terminal_(isTerminal(log)) {}
 
@@ -31,7 +57,9 @@ void CliView::logReplaceLast(std::string_view line) {
     lines_.emplace_back(line);
     if (!changed) return;
     if (terminal_) {
-        std::fprintf(out_, "\r\033[K%.*s", static_cast<int>(line.size()), line.data());
+        const int figure = progressFigure(line);
+        const std::string shown = figure >= 0 ? progressBar(figure) : std::string(line);
+        std::fprintf(out_, "\r\033[K%s", shown.c_str());
         progressOpen_ = true;
     } else {
         std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
