@@ -22,7 +22,26 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+void plugWith(DeviceModel& model, ServoKind servo, const std::optional<std::string>& name,
+              const std::optional<std::pair<std::uint8_t, std::uint8_t>>& flip) {
+    model.plugServo(servo);
+    if (name) {
+        auto& block = model.parameterBlock();
+        for (std::size_t i = 0; i < 8; ++i) block[64 + i] = i < name->size() ? static_cast<std::uint8_t>((*name)[i]) : 0;
+    }
+    if (flip) {
+        const auto [offset, mask] = *flip;
+        model.setStoreFilter([offset, mask](std::size_t at, std::uint8_t value) {
+            return at == offset ? static_cast<std::uint8_t>(value ^ mask) : value;
+        });
+    } else {
+        model.setStoreFilter({});
+    }
+}
+
 }  // namespace
+
+void ServoScript::plug(DeviceModel& model, const Step& step) { plugWith(model, step.servo, step.name, step.flip); }
 
 void ServoScript::add(std::string_view rawLine) {
     const auto line = trim(rawLine);
@@ -43,12 +62,15 @@ void ServoScript::add(std::string_view rawLine) {
     if (needsArg == arg.empty())
         throw std::invalid_argument("servo script: '" + std::string(word) + (needsArg ? "' needs a value" : "' takes no value"));
 
-    Step step{op};
+    Step step{};
+    step.op = op;
     if (op == Op::Plug) {
         const auto options = parseSimOptions("model=" + std::string(arg));
         if (options.servo == ServoKind::None)
             throw std::invalid_argument("servo script: plug needs 850, 855 or 760");
         step.servo = options.servo;
+        step.name = options.name;
+        step.flip = options.flip;
     } else if (needsArg) {
         step.value = parseUnsigned(line, arg);
         if (op == Op::Mode && step.value > 255) throw std::invalid_argument("servo script: mode is 0 to 255");
@@ -68,7 +90,7 @@ std::vector<ServerAction> ServoScript::run(SimulatedAdapter& adapter, Clock::tim
     while (!steps_.empty()) {
         const Step& step = steps_.front();
         switch (step.op) {
-            case Op::Plug: adapter.model().plugServo(step.servo); break;
+            case Op::Plug: plug(adapter.model(), step); break;
             case Op::Unplug: adapter.model().unplugServo(); break;
             case Op::Mode: adapter.model().setAdapterMode(static_cast<std::uint8_t>(step.value)); break;
             case Op::AdapterUnplug: actions.push_back(ServerAction::AdapterUnplug); break;

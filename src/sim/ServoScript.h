@@ -1,6 +1,9 @@
 // Commands that change a simulated adapter while it runs, from servosim's
 // --servo-script file or its standard input:
-//   plug MODEL         a servo (850, 855 or 760) is plugged into the adapter
+//   plug MODEL[,name=N][,flip=OFFSET:MASK]
+//                      a servo (850, 855 or 760) is plugged into the adapter,
+//                      optionally with its own name, or storing one parameter
+//                      byte wrongly on every write (a faulty servo)
 //   unplug             the servo is pulled out
 //   mode N             the adapter's mode byte becomes N
 //   adapter-unplug     the adapter leaves the bus (servosim closes the socket)
@@ -45,10 +48,14 @@ public:
 private:
     enum class Op { Plug, Unplug, Mode, AdapterUnplug, AdapterPlug, Sleep, WaitExchanges, Quit };
     struct Step {
-        Op op;
+        Op op = Op::Quit;
         unsigned value = 0;
         ServoKind servo = ServoKind::None;
+        std::optional<std::string> name;
+        std::optional<std::pair<std::uint8_t, std::uint8_t>> flip;
     };
+    static void plug(DeviceModel& model, const Step& step);
+
     std::deque<Step> steps_;
     std::optional<Clock::time_point> sleepUntil_;
 };

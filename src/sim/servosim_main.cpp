@@ -37,7 +37,9 @@ std::string hex(const link::Report& r, std::size_t count) {
 
 const char* kScriptHelp =
     "Servo script commands (--servo-script FILE, or one per line on standard input with --commands):\n"
-    "  plug MODEL        a servo (850, 855 or 760) is plugged into the adapter\n"
+    "  plug MODEL[,name=N][,flip=OFFSET:MASK]\n"
+    "                    a servo (850, 855 or 760) is plugged into the adapter, optionally with its\n"
+    "                    own name, or storing one parameter byte XOR MASK on every write\n"
     "  unplug            the servo is pulled out\n"
     "  mode N            the adapter's mode byte becomes N\n"
     "  adapter-unplug    the adapter leaves the bus: the connection closes, the socket file goes\n"

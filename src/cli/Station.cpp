@@ -1,0 +1,198 @@
+#include "Station.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "CommandRegistry.h"
+#include "link/ServoIdentity.h"
+#include "params/Settings.h"
+
+namespace servoprog::cli {
+
+volatile std::sig_atomic_t Station::interrupted = 0;
+
+namespace {
+constexpr auto kPollInterval = std::chrono::milliseconds(300);  // the window's poll timer
+constexpr auto kPumpInterval = std::chrono::milliseconds(50);
+
+std::string stripCaption(const std::string& text, const char* caption) {
+    const std::string prefix(caption);
+    return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
+}
+
+std::string csvField(std::string text) {
+    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+    return text;
+}
+}  // namespace
+
+Station::Station(CliSession& session, StationOptions options, std::FILE* out)
+    : session_(session), options_(std::move(options)), out_(out) {}
+
+bool Station::adapterPresent() const { return session_.controller().linkState().AdapterReady; }
+
+void Station::tickAndPump() {
+    // Between poll ticks the device controller is pumped, as the window's
+    // event loop does, so an unplugged adapter is noticed at once.
+    const auto next = std::chrono::steady_clock::now() + kPollInterval;
+    while (std::chrono::steady_clock::now() < next) {
+        session_.pump();
+        if (!adapterPresent()) return;
+        std::this_thread::sleep_for(kPumpInterval);
+    }
+    session_.controller().tmr1Timer();
+}
+
+Station::Wait Station::waitForPlugIn() {
+    auto& poll = session_.controller().pollState();
+    for (;;) {
+        if (interrupted) return Wait::Stopped;
+        if (!adapterPresent()) return Wait::AdapterLost;
+        const bool before = poll.ServoWasPresent;
+        tickAndPump();
+        if (!adapterPresent()) return Wait::AdapterLost;
+        if (!before && poll.ServoPresent) return Wait::Servo;
+    }
+}
+
+Station::Wait Station::waitForRemoval() {
+    auto& poll = session_.controller().pollState();
+    while (poll.ServoPresent || poll.PollBusy) {
+        if (!adapterPresent()) return Wait::AdapterLost;
+        tickAndPump();
+    }
+    return adapterPresent() ? Wait::Gone : Wait::AdapterLost;
+}
+
+std::optional<std::string> Station::programOne() {
+    auto& controller = session_.controller();
+    auto& view = session_.view();
+    const auto lastLine = [&view](std::size_t before) {
+        return view.lineCount() > before ? view.lines().back() : std::string("no answer");
+    };
+
+    if (options_.firmware) {
+        view.answerOpen(*options_.firmware);
+        view.answerConfirm(options_.confirmUnknownModule ? CliView::Confirm::Yes : CliView::Confirm::No);
+        const auto before = view.lineCount();
+        controller.imgUPFClick();
+        if (lastLine(before) != "Success Update!") return "update: " + lastLine(before);
+        // A successful update makes the poll announce the servo afresh.
+        if (waitForPlugIn() != Wait::Servo) return std::string("servo not seen again after its update");
+    }
+
+    view.answerOpen(options_.parameterFile);
+    const auto errors = view.errors().size();
+    controller.imgOpenClick();
+    if (view.errors().size() != errors) return "cannot open " + options_.parameterFile;
+
+    const auto before = view.lineCount();
+    controller.img5Click();
+    if (lastLine(before) != "Success write parameter!") return "write: " + lastLine(before);
+
+    const auto v = controller.verifyWrite();
+    if (!v.readBack) return std::string("verify: cannot read the block back");
+    if (!v.ok()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "verify: byte %d reads back 0x%02X, 0x%02X was written", v.firstDifference,
+                      v.stored, v.written);
+        return std::string(text);
+    }
+    return std::nullopt;
+}
+
+std::string Station::settingsHash() const {
+    // FNV-1a over the settings as the editor holds them: equal for every servo
+    // programmed from the same file, whatever each servo's name and date.
+    const auto& editor = session_.editor();
+    const int model = session_.controller().pollState().ServoModel;
+    std::uint32_t hash = 2166136261u;
+    for (const auto& s : params::settingsFor(model)) {
+        for (char c : std::string(s.name) + "=" + params::formatSetting(editor, s) + ";") {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        }
+    }
+    char text[12];
+    std::snprintf(text, sizeof text, "%08x", hash);
+    return text;
+}
+
+void Station::report(unsigned index, const std::optional<std::string>& failure) {
+    const auto& poll = session_.controller().pollState();
+    const bool compact = poll.ServoModel == 855;
+    auto& view = session_.view();
+    const std::string firmware =
+        stripCaption(view.label(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm), link::kFirmwareCaption);
+    const std::string date =
+        stripCaption(view.label(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf), link::kManufactureCaption);
+    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, poll.ServoName.c_str(), firmware.c_str(), date.c_str(),
+                 failure ? ("FAIL " + *failure).c_str() : "PASS");
+    std::fflush(out_);
+    if (options_.csvLog) appendCsv(index, failure);
+}
+
+void Station::appendCsv(unsigned index, const std::optional<std::string>& failure) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool fresh = !fs::exists(*options_.csvLog, ec) || fs::file_size(*options_.csvLog, ec) == 0;
+    std::FILE* csv = std::fopen(options_.csvLog->c_str(), "ab");
+    if (csv == nullptr) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);
+    const auto& poll = session_.controller().pollState();
+    auto& view = session_.view();
+    const bool compact = poll.ServoModel == 855;
+    if (fresh) std::fputs("time,count,name,firmware,date,settings,result\n", csv);
+    const std::string row =
+        utcNow() + "," + std::to_string(index) + "," + csvField(poll.ServoName) + "," +
+        csvField(stripCaption(view.label(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm), link::kFirmwareCaption)) +
+        "," +
+        csvField(stripCaption(view.label(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf),
+                              link::kManufactureCaption)) +
+        "," + settingsHash() + "," + csvField(failure ? "FAIL " + *failure : "PASS") + "\n";
+    std::fputs(row.c_str(), csv);
+    if (std::fclose(csv) != 0) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);
+}
+
+StationResult Station::run() {
+    for (unsigned index = 1; options_.count == 0 || index <= options_.count; ++index) {
+        std::fprintf(stderr, "Waiting for servo %u%s...\n", index,
+                     options_.count ? (" of " + std::to_string(options_.count)).c_str() : "");
+        const Wait plugged = waitForPlugIn();
+        if (plugged == Wait::AdapterLost) {
+            result_.adapterLost = true;
+            break;
+        }
+        if (plugged == Wait::Stopped) break;
+
+        const auto failure = programOne();
+        ++result_.programmed;
+        (failure ? result_.failed : result_.passed)++;
+        report(index, failure);
+        if (options_.count != 0 && index == options_.count) break;
+
+        if (!interrupted) std::fprintf(stderr, "Remove servo %u.\n", index);
+        if (waitForRemoval() == Wait::AdapterLost) {
+            result_.adapterLost = true;
+            break;
+        }
+    }
+    std::fprintf(out_, "Total: %u programmed, %u passed, %u failed\n", result_.programmed, result_.passed,
+                 result_.failed);
+    std::fflush(out_);
+    return result_;
+}
+
+}  // namespace servoprog::cli

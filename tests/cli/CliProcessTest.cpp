@@ -1,0 +1,184 @@
+// servoctl as a user runs it: a separate process against servosim over a
+// Unix socket, checked by its output and exit status.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "sim/ChildProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class ServoctlProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("servoctl-test-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        socket = (dir / "adapter.sock").string();
+    }
+    void TearDown() override {
+        servosim.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void startServosim(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--socket", socket});
+        servosim = std::make_unique<servoprog::sim::ChildProcess>(SERVOSIM_PATH, args);
+        ASSERT_TRUE(servoprog::sim::ChildProcess::waitForSocket(socket, 5s));
+    }
+
+    static std::string quote(const std::string& s) {
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    // Runs servoctl with the given arguments; --device unix:<socket> unless `device` is given.
+    RunResult servoctl(const std::vector<std::string>& args, const std::string& device = "") {
+        std::string cmd = quote(SERVOCTL_PATH) + " --timeout 2000 --device " +
+                          quote(device.empty() ? "unix:" + socket : device);
+        for (const auto& a : args) cmd += " " + quote(a);
+        const auto out = dir / "out.txt", err = dir / "err.txt", rc = dir / "rc.txt";
+        cmd += " >" + quote(out.string()) + " 2>" + quote(err.string()) + " </dev/null; echo $? >" + quote(rc.string());
+        std::system(cmd.c_str());
+        RunResult r;
+        std::ifstream(rc) >> r.status;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+    void writeFile(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+
+    // A parameter file with angle 120, saved from the simulator's servo.
+    std::string tunedFile() {
+        const auto path = file("tuned.svo");
+        EXPECT_EQ(servoctl({"read", "-o", path}, "sim").status, 0);
+        EXPECT_EQ(servoctl({"set", path, "angle=120"}).status, 0);
+        return path;
+    }
+
+    fs::path dir;
+    std::string socket;
+    std::unique_ptr<servoprog::sim::ChildProcess> servosim;
+};
+
+TEST_F(ServoctlProcess, InfoPrintsTheAdapterAndServo) {
+    startServosim({"--product", "Servo Programmer 1.2", "--name", "ALPHA"});
+    const RunResult r = servoctl({"info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("adapter: Servo Programmer 1.2\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("name: ALPHA\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Info:Servo Programmer 1.2\nAdapter plug-in!\nServo plug-in!\n"), std::string::npos) << r.err;
+}
+
+TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
+    const auto svo = tunedFile();
+    writeFile("script.txt",
+              "unplug\nsleep 300\nplug 850,name=ONE\nsleep 1500\nunplug\nsleep 700\n"
+              "plug 850,name=TWO,flip=4:1\nsleep 1500\nunplug\nsleep 700\nplug 850,name=THREE\n");
+    startServosim({"--servo-script", file("script.txt")});
+    const RunResult r = servoctl({"batch", svo, "--count", "3", "--log", file("station.csv")});
+    EXPECT_EQ(r.status, 1) << r.err;  // one servo failed
+    std::istringstream out(r.out);
+    std::string l1, l2, l3, total;
+    std::getline(out, l1), std::getline(out, l2), std::getline(out, l3), std::getline(out, total);
+    EXPECT_EQ(l1.rfind("#1  ONE ", 0), 0u) << r.out;
+    EXPECT_NE(l1.find("V010602  2020/7/15  PASS"), std::string::npos) << l1;
+    EXPECT_EQ(l2.rfind("#2  TWO ", 0), 0u) << r.out;
+    EXPECT_NE(l2.find("FAIL verify: byte 4 reads back 0x79, 0x78 was written"), std::string::npos) << l2;
+    EXPECT_EQ(l3.rfind("#3  THREE", 0), 0u) << r.out;
+    EXPECT_NE(l3.find("PASS"), std::string::npos);
+    EXPECT_EQ(total, "Total: 3 programmed, 2 passed, 1 failed");
+
+    std::istringstream csv(slurp(dir / "station.csv"));
+    std::string header, row;
+    std::getline(csv, header);
+    EXPECT_EQ(header, "time,count,name,firmware,date,settings,result");
+    std::vector<std::string> rows;
+    while (std::getline(csv, row)) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_NE(rows[0].find(",1,ONE,V010602,2020/7/15,"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find(",\"FAIL verify: byte 4 reads back 0x79, 0x78 was written\""), std::string::npos) << rows[1];
+    // The same file gives the same settings hash on every servo.
+    const auto hashOf = [](const std::string& line) { return line.substr(line.find("2020/7/15,") + 10, 8); };
+    EXPECT_EQ(hashOf(rows[0]), hashOf(rows[2]));
+}
+
+TEST_F(ServoctlProcess, StationEndsWithStatus3WhenTheAdapterGoes) {
+    const auto svo = tunedFile();
+    writeFile("script.txt", "sleep 1200\nadapter-unplug\n");
+    startServosim({"--servo-script", file("script.txt")});
+    const RunResult r = servoctl({"batch", svo, "--count", "5"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.out.find("Total: 1 programmed, 1 passed, 0 failed"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Adapter remove!"), std::string::npos) << r.err;
+}
+
+TEST_F(ServoctlProcess, WriteVerifyCatchesAServoThatAltersWhatItStores) {
+    const auto svo = tunedFile();
+    startServosim({"--flip", "37:80"});
+    const RunResult r = servoctl({"write", svo, "--verify"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Success write parameter!\nVerify: byte 37 reads back"), std::string::npos) << r.err;
+    startServosim({});
+    EXPECT_EQ(servoctl({"write", svo, "--verify"}).status, 0);
+}
+
+TEST_F(ServoctlProcess, ExitStatusOfEachFailureClass) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> servosim;  // empty: none running
+        std::vector<std::string> args;
+        int status;
+        const char* message;  // on stderr
+    };
+    const Case cases[] = {
+        {"unknown command", {}, {"frobnicate"}, 2, "Error: "},
+        {"bad setting", {}, {"set", "x.svo", "angle=0"}, 2, "Error: "},
+        {"missing file", {}, {"show", "missing.svo"}, 2, "Error: Cannot open file "},
+        {"out of range", {""}, {"write", "--set", "angle=256"}, 2, "out of range"},
+        {"no adapter", {}, {"info"}, 3, "Error: no programming adapter found"},
+        {"adapter check fails", {"--mode", "5"}, {"info"}, 3, "Error: the adapter failed its check"},
+        {"command fails", {"--model", "none"}, {"read"}, 1, "Error 02:Please check connect of module!"},
+        {"default refused", {"--model", "none", "--noservo", "status0"}, {"default"}, 1, "Error! Can't set default!"},
+    };
+    writeFile("x.svo", std::string(95, '\0'));
+    const auto home = fs::current_path();
+    fs::current_path(dir);  // the file names above are relative
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        servosim.reset();
+        if (!c.servosim.empty()) {
+            std::vector<std::string> args;
+            for (const auto& a : c.servosim) if (!a.empty()) args.push_back(a);
+            startServosim(args);
+        }
+        const RunResult r = servoctl(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    fs::current_path(home);
+}
+
+}  // namespace
