@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "CommandRegistry.h"
+#include "SettingsOutput.h"
 #include "devices/DeviceFactory.h"
 #include "servoprog/BuildSettings.h"
 
@@ -26,6 +27,17 @@ int main(int argc, char** argv) {
         ->envname("SERVOPROG_DEVICE");
     app.add_option("--timeout", globals.timeoutMs, "Bound on every wait for a reply, in milliseconds")
         ->check(CLI::Range(1u, 600000u));
+
+    app.footer("\n" + settingsHelp() +
+               "\nExit status: 0 success; 1 the command failed (its status line says why); 2 usage error or bad\n"
+               "input file; 3 no adapter, or the adapter failed its check.\n\n"
+               "Examples:\n"
+               "  servoctl --device sim info               try it on the simulated adapter\n"
+               "  servoctl read -o tuned.svo               save the servo's settings\n"
+               "  servoctl set tuned.svo angle=120 ssr=on  edit the file\n"
+               "  servoctl write tuned.svo --verify        program a servo from it\n"
+               "  servoctl batch tuned.svo --log run.csv   program servo after servo\n"
+               "Run 'servoctl COMMAND --help' for a command's options.");
 
     int exitStatus = kExitOk;
     auto& commands = registeredCommands();

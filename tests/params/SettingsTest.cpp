@@ -36,7 +36,7 @@ TEST(SettingsTableTest, EveryControlHoldsOneSettingOfItsPage) {
         EXPECT_EQ(settingFor(c).model, pageOf(c) == Page::Standard ? 850 : 855) << componentName(c);
     for (auto c : kAllSpins) EXPECT_EQ(settingFor(c).kind, SettingKind::Decimal);
     EXPECT_EQ(settingFor(Combo::LostPPM).name, "lost-signal");
-    EXPECT_EQ(describeSetting(settingFor(TrackBar::Angle)).rfind("angle  integer 1..255", 0), 0u);
+    EXPECT_EQ(describeSetting(settingFor(TrackBar::Angle)).rfind("angle        integer 1..255  ", 0), 0u);
     EXPECT_NE(describeSetting(settingFor(Spin::L1Time)).find("0..10.5 s"), std::string::npos);
 }
 

@@ -296,18 +296,13 @@ bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view rawText
 }
 
 std::string describeSetting(const SettingInfo& s) {
+    // Three columns: name, kind with range and unit, help.
     std::string line(s.name);
-    line += "  ";
-    line += kindText(s.kind);
-    line += ' ';
-    line += rangeText(s);
-    if (!s.unit.empty()) {
-        line += ' ';
-        line += s.unit;
-    }
-    line += "  ";
-    line += s.help;
-    return line;
+    line.resize(std::max<std::size_t>(line.size() + 2, 13), ' ');
+    std::string range = std::string(kindText(s.kind)) + ' ' + rangeText(s);
+    if (!s.unit.empty()) range += ' ' + std::string(s.unit);
+    range.resize(std::max<std::size_t>(range.size() + 2, 40), ' ');
+    return line + range + std::string(s.help);
 }
 
 }  // namespace servoprog::params
