@@ -54,7 +54,10 @@ if(UNIX AND NOT APPLE AND SERVOPROG_GUI)
   endif()
 endif()
 
-# The Debian package.
+# The Debian package, on Linux.
+if(NOT UNIX OR APPLE)
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME servoprog)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
