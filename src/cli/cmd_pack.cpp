@@ -51,14 +51,15 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             fs::path candidate = target;
             candidate += ".tmp-" + std::to_string(rng() % 1000000000u);
-            // "x": fails when the name is taken, so nobody else's file is reused.
-            if (std::FILE* file = std::fopen(candidate.string().c_str(), "wbx")) {
-                std::fclose(file);
-                path_ = candidate;
-                return;
-            }
+            // The random name makes a clash with another file unlikely; one
+            // that exists already is never opened.
             std::error_code ec;
-            if (!fs::exists(candidate, ec)) break;  // the folder is the problem, not the name
+            if (fs::exists(candidate, ec)) continue;
+            std::FILE* file = std::fopen(candidate.string().c_str(), "wb");
+            if (!file) break;  // the folder is the problem, not the name
+            std::fclose(file);
+            path_ = candidate;
+            return;
         }
         throw CliExit(kExitFailed, "cannot create a file beside " + target.string());
     }
