@@ -1,6 +1,7 @@
 // servosim: a simulated programming adapter served on a Unix-domain socket,
 // for "unix:PATH" device URIs. One client at a time; when the client goes,
-// the next one is accepted.
+// the next one is accepted. On Linux, --uhid serves it as a virtual HID device
+// instead, found by the real "hid" transport.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -13,6 +14,9 @@
 #include "sim/ServoScript.h"
 #include "sim/SimulatedAdapter.h"
 #include "sim/SocketServer.h"
+#ifdef SERVOPROG_HAVE_UHID
+#include "sim/UhidServer.h"
+#endif
 
 using namespace servoprog;
 using namespace servoprog::sim;
@@ -53,6 +57,59 @@ const char* kScriptHelp =
     "Closing the connection is an unplug. The socket file is removed on exit; a path that\n"
     "is not a socket is never replaced.\n";
 
+// Serves `adapter` until a stop signal or the script's quit. `Server` is the
+// socket server or the uhid server: the same loop drives both.
+template <class Server>
+void serve(Server& server, SimulatedAdapter& adapter, ServoScript& script, bool verbose) {
+    bool quit = false;
+    while (!quit && !SocketServer::stopRequested()) {
+        for (auto action : script.run(adapter, ServoScript::Clock::now())) {
+            switch (action) {
+                case ServerAction::AdapterUnplug: server.stopListening(); break;
+                case ServerAction::AdapterPlug: server.listen(); break;
+                case ServerAction::Quit: quit = true; break;
+            }
+        }
+        if (quit) break;
+
+        auto timeout = std::chrono::milliseconds(500);
+        if (auto wake = script.wakeAt()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wake - ServoScript::Clock::now());
+            timeout = std::clamp(left, std::chrono::milliseconds(0), timeout);
+        }
+        if constexpr (requires { server.setHello(std::string()); }) server.setHello(helloLine(adapter));
+        server.waitOnce(timeout);
+
+        for (const auto& line : server.takeLines()) {
+            try {
+                script.add(line);
+            } catch (const std::exception& e) {
+                std::cerr << "servosim: " << e.what() << "\n";
+            }
+        }
+
+        auto& requests = server.requests();
+        while (!requests.empty()) {
+            const auto request = requests.front();
+            requests.pop_front();
+            const auto result = adapter.exchange(request);
+            if (verbose) std::cerr << "> " << hex(request, 8) << "\n";
+            if (result.outcome == SimulatedAdapter::Outcome::Replied) {
+                if (verbose) std::cerr << "< " << hex(result.reply, 12) << "\n";
+                server.sendReply(result.reply);
+            }
+            if (!adapter.plugged()) {
+                // Unplugged by a fault: the connection closes, and the
+                // adapter is back on the bus for the next client.
+                if (verbose) std::cerr << "servosim: connection closed (unplug)\n";
+                server.dropClient();
+                adapter.plug();
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +119,16 @@ int main(int argc, char** argv) {
     std::string socketPath, optionsText, scriptPath;
     unsigned unplugAt = 0;
     bool commands = false, verbose = false;
+#ifdef SERVOPROG_HAVE_UHID
+    bool uhid = false;
+    auto* socketOption = app.add_option("--socket", socketPath, "Path of the socket to serve");
+    app.add_flag("--uhid", uhid,
+                 "Serve the adapter as a virtual USB HID device through /dev/uhid instead, for the hid device "
+                 "URI (needs the uhid module and write access to /dev/uhid; unplugs destroy the device)")
+        ->excludes(socketOption);
+#else
     app.add_option("--socket", socketPath, "Path of the socket to serve")->required();
+#endif
     app.add_option("--options", optionsText, "Simulator options key=value,key=value (keys below)");
     // The same keys as single options; they win over --options.
     std::map<std::string, std::string> single;
@@ -88,6 +154,12 @@ int main(int argc, char** argv) {
     app.footer(std::string("Simulator option keys (--options):\n") + simOptionsHelp() + "\n" + kScriptHelp);
 
     CLI11_PARSE(app, argc, argv);
+#ifdef SERVOPROG_HAVE_UHID
+    if (socketPath.empty() && !uhid) {
+        std::cerr << "servosim: give --socket PATH or --uhid\n" << app.help();
+        return 2;
+    }
+#endif
 
     try {
         auto options = parseSimOptions(optionsText);
@@ -99,59 +171,25 @@ int main(int argc, char** argv) {
         ServoScript script;
         if (!scriptPath.empty()) script.load(scriptPath);
 
+#ifdef SERVOPROG_HAVE_UHID
+        if (uhid) {
+            UhidServer server({adapter.model().product(), options.vendorId, options.productId});
+            SocketServer::installStopSignals();
+            if (commands) server.watchStandardInput();
+            server.listen();
+            std::cout << "servosim: adapter created through /dev/uhid" << std::endl;
+            serve(server, adapter, script, verbose);
+            if (server.foreignReports() != 0)
+                std::cerr << "servosim: ignored " << server.foreignReports() << " output reports without report ID 4\n";
+            return 0;
+        }
+#endif
         SocketServer server(socketPath);
         SocketServer::installStopSignals();
         if (commands) server.watchStandardInput();
         server.listen();
         std::cout << "servosim: listening on " << socketPath << std::endl;
-
-        bool quit = false;
-        while (!quit && !SocketServer::stopRequested()) {
-            for (auto action : script.run(adapter, ServoScript::Clock::now())) {
-                switch (action) {
-                    case ServerAction::AdapterUnplug: server.stopListening(); break;
-                    case ServerAction::AdapterPlug: server.listen(); break;
-                    case ServerAction::Quit: quit = true; break;
-                }
-            }
-            if (quit) break;
-
-            auto timeout = std::chrono::milliseconds(500);
-            if (auto wake = script.wakeAt()) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wake - ServoScript::Clock::now());
-                timeout = std::clamp(left, std::chrono::milliseconds(0), timeout);
-            }
-            server.setHello(helloLine(adapter));
-            server.waitOnce(timeout);
-
-            for (const auto& line : server.takeLines()) {
-                try {
-                    script.add(line);
-                } catch (const std::exception& e) {
-                    std::cerr << "servosim: " << e.what() << "\n";
-                }
-            }
-
-            auto& requests = server.requests();
-            while (!requests.empty()) {
-                const auto request = requests.front();
-                requests.pop_front();
-                const auto result = adapter.exchange(request);
-                if (verbose) std::cerr << "> " << hex(request, 8) << "\n";
-                if (result.outcome == SimulatedAdapter::Outcome::Replied) {
-                    if (verbose) std::cerr << "< " << hex(result.reply, 12) << "\n";
-                    server.sendReply(result.reply);
-                }
-                if (!adapter.plugged()) {
-                    // Unplugged by a fault: the connection closes, and the
-                    // adapter is back on the bus for the next client.
-                    if (verbose) std::cerr << "servosim: connection closed (unplug)\n";
-                    server.dropClient();
-                    adapter.plug();
-                    break;
-                }
-            }
-        }
+        serve(server, adapter, script, verbose);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "servosim: " << e.what() << "\n";
