@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("servoctl ") + std::string(servoprog::build::kVersion));
     app.require_subcommand(1);
     app.fallthrough();
+    // Options are -x and --name on every platform. CLI11 would take /name as
+    // an option on Windows, and with it every absolute path written with /.
+    app.allow_windows_style_options(false);
 
     GlobalOptions globals;
     globals.deviceUri = servoprog::devices::defaultDeviceUri();

@@ -7,7 +7,9 @@
 #ifdef SERVOPROG_HAVE_UNIX_TRANSPORT
 #include "link/transports/UnixSocketTransport.h"
 #endif
-#ifdef SERVOPROG_HAVE_HID_TRANSPORT
+#if defined(SERVOPROG_HAVE_WINHID_TRANSPORT)
+#include "link/transports/WinHidTransport.h"
+#elif defined(SERVOPROG_HAVE_HID_TRANSPORT)
 #include "link/transports/HidapiTransport.h"
 #endif
 
@@ -55,7 +57,9 @@ std::unique_ptr<link::DeviceController> makeDeviceController(std::string_view ur
     }
     if (scheme == "hid") {
         if (hasRest) badUri(uri, "hid takes no options");
-#ifdef SERVOPROG_HAVE_HID_TRANSPORT
+#if defined(SERVOPROG_HAVE_WINHID_TRANSPORT)
+        return link::makeWinHidController(options.timeoutMs);
+#elif defined(SERVOPROG_HAVE_HID_TRANSPORT)
         return link::makeHidapiController(options.timeoutMs);
 #else
         badUri(uri, "this build has no HID support");

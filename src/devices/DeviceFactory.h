@@ -1,5 +1,5 @@
 // Chooses the transport from a device URI:
-//   hid             the USB adapter through hidapi (default)
+//   hid             the USB adapter through hidapi (default); on Windows through the HID API
 //   sim[:options]   the in-process simulated adapter, e.g. sim:model=855
 //   unix:PATH       an external device model on a Unix-domain socket
 #pragma once

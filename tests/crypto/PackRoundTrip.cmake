@@ -1,5 +1,6 @@
 # servoctl pack and unpack as a user runs them:
-#   cmake -DSERVOCTL=<path> -DWORK=<scratch folder> -P PackRoundTrip.cmake
+#   cmake -DSERVOCTL=<path> -DWORK=<scratch folder> [-DEMULATOR=<runner>] -P PackRoundTrip.cmake
+# EMULATOR runs a cross-built servoctl (wine for the Windows build).
 cmake_minimum_required(VERSION 3.25)
 
 function(fail message)
@@ -9,7 +10,7 @@ endfunction()
 
 # Runs servoctl with the given arguments; sets rc and err in the caller.
 function(servoctl)
-  execute_process(COMMAND "${SERVOCTL}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE error)
+  execute_process(COMMAND ${EMULATOR} "${SERVOCTL}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE error)
   set(rc "${code}" PARENT_SCOPE)
   set(err "${error}" PARENT_SCOPE)
 endfunction()

@@ -23,6 +23,7 @@ TEST(DeviceFactory, SimUriWithAndWithoutOptions) {
     }
 }
 
+#ifdef SERVOPROG_HAVE_UNIX_TRANSPORT
 TEST(DeviceFactory, UnixUriMakesAControllerWithoutConnecting) {
     auto controller = makeDeviceController("unix:/nonexistent/servosim.sock", {});
     ASSERT_NE(controller, nullptr);
@@ -32,6 +33,16 @@ TEST(DeviceFactory, UnixUriMakesAControllerWithoutConnecting) {
     EXPECT_TRUE(listener.events.empty());
     EXPECT_EQ(controller->checkOutById(0x0471, 0x13AA), nullptr);
 }
+#else
+TEST(DeviceFactory, UnixUriIsRefusedWhereThereAreNoUnixSockets) {
+    try {
+        makeDeviceController("unix:servosim.sock", {});
+        ADD_FAILURE() << "unix: was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("not available on this platform"), std::string::npos) << e.what();
+    }
+}
+#endif
 
 TEST(DeviceFactory, BadUrisAreRefusedWithAReason) {
     const struct {
@@ -42,7 +53,9 @@ TEST(DeviceFactory, BadUrisAreRefusedWithAReason) {
         {"usb", "unknown device kind 'usb'"},
         {"tcp:localhost:1", "unknown device kind 'tcp'"},
         {"unix:", "needs the path"},
+#ifdef SERVOPROG_HAVE_UNIX_TRANSPORT
         {"unix:/tmp/" + std::string(120, 'a'), "too long"},
+#endif
         {"sim:model=900", "model"},
         {"sim:bogus=1", "bogus"},
         {"hid:0471", "no options"},

@@ -4,6 +4,8 @@
 #include <random>
 #include <system_error>
 
+#include "files/NewFile.h"
+
 namespace servoprog::files {
 
 namespace fs = std::filesystem;
@@ -39,8 +41,8 @@ bool AtomicFileWriter::open() {
         fs::path candidate = folder / ("." + target_.filename().string() + suffix);
         std::error_code ec;
         if (fs::exists(candidate, ec) || ec) continue;
-        // "x": fail rather than open a file someone else created under this name.
-        file_ = std::fopen(candidate.string().c_str(), "wbx");
+        // Fail rather than open a file someone else created under this name.
+        file_ = createNewFile(candidate);
         if (file_ != nullptr) {
             temp_ = std::move(candidate);
             return true;

@@ -8,8 +8,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// After windows.h:
+// After windows.h. MinGW's HID headers lack the C++ guards of the others.
+extern "C" {
 #include <hidsdi.h>
+}
 #include <setupapi.h>
 
 #include <algorithm>

@@ -1,0 +1,28 @@
+# The header-only and source-only libraries of the Windows cross build, taken
+# from Debian's packages of the build machine: GoogleTest is built from
+# /usr/src/googletest, CLI11 comes from /usr/include/CLI. find_package() for
+# either is answered here (redirect files), never from the build machine's
+# own libraries or include folder.
+set(SERVOPROG_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
+set(SERVOPROG_CLI11_INCLUDE /usr/include/CLI CACHE PATH "CLI11 headers (the CLI folder)")
+
+# CLI11 lives in /usr/include, which must not become an include folder of a
+# Windows build (glibc's headers would shadow MinGW's): stage its folder alone.
+set(cli11_stage ${CMAKE_BINARY_DIR}/cross-include)
+file(MAKE_DIRECTORY ${cli11_stage})
+file(CREATE_LINK ${SERVOPROG_CLI11_INCLUDE} ${cli11_stage}/CLI SYMBOLIC)
+add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
+set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${cli11_stage})
+file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/cli11-config.cmake "# CLI11::CLI11 is defined by WindowsCrossDeps.cmake\n")
+
+if(SERVOPROG_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${SERVOPROG_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(lib gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake "# GTest::* are built by WindowsCrossDeps.cmake\n")
+endif()

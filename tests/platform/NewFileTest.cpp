@@ -1,0 +1,75 @@
+// Creating a file that must not exist yet, and replacing a file by renaming
+// over it: the two file operations the atomic saves rest on, which the C
+// runtimes do differently (the Windows one ignores fopen's "x").
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "files/NewFile.h"
+
+namespace servoprog::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlatformFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        dir = fs::temp_directory_path() / ("servoprog-platform-" + std::to_string(seed()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static std::string contents(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    fs::path dir;
+};
+
+TEST_F(PlatformFiles, NewFileIsCreatedEmptyAndWritable) {
+    const auto path = dir / "new.tmp";
+    std::FILE* file = createNewFile(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_GE(std::fputs("a\nb", file), 0);
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(contents(path), "a\nb");  // binary: no CR added on Windows
+}
+
+TEST_F(PlatformFiles, ExistingFileIsNeverOpenedNorTruncated) {
+    const auto path = dir / "taken.tmp";
+    put(path, "someone else's");
+    EXPECT_EQ(createNewFile(path), nullptr);
+    EXPECT_EQ(contents(path), "someone else's");
+    fs::create_directory(dir / "folder");
+    EXPECT_EQ(createNewFile(dir / "folder"), nullptr);
+    EXPECT_EQ(createNewFile(dir / "missing" / "x.tmp"), nullptr);
+}
+
+TEST_F(PlatformFiles, NamesOutsideAsciiWork) {
+    const auto path = dir / fs::path(u8"Servo \u00e9\u00e8 \u4e2d.svo");
+    std::FILE* file = createNewFile(path);
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(PlatformFiles, RenameReplacesAnExistingFile) {
+    put(dir / "old.svo", std::string(300, 'o'));
+    put(dir / "new.tmp", "new");
+    std::error_code ec;
+    fs::rename(dir / "new.tmp", dir / "old.svo", ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(contents(dir / "old.svo"), "new");
+    EXPECT_FALSE(fs::exists(dir / "new.tmp"));
+}
+
+}  // namespace
+}  // namespace servoprog::files
