@@ -5,7 +5,6 @@ namespace servoprog::firmware::msg {
 
 inline constexpr const char* kNotReady = "Error :Please check connect of module!";
 inline constexpr const char* kBootVersionError = "Boot Version:ERROR!";
-inline constexpr const char* kBootVersionFormat = "Boot Version:%c%c%c%c";
 inline constexpr const char* kBootTooOld =
     "Boot Version is too old, Can't update.Please use v1.1 software to update.";
 inline constexpr const char* kHandshakeFailed = "Error Update-01 please check connect.";
