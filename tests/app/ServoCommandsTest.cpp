@@ -183,6 +183,11 @@ TEST(DefaultCommand, Outcomes) {
     refused.controller.vgcrnrbtnCornerButton9Click();
     EXPECT_EQ(refused.view.log, Lines{"Error! Can't set default!"});
 
+    Ready wrongAnswer;  // answered, but not with 0xAA
+    wrongAnswer.adapter().replyPayloadAt(wrongAnswer.adapter().exchangeCount() + 1, {0x55});
+    wrongAnswer.controller.vgcrnrbtnCornerButton9Click();
+    EXPECT_EQ(wrongAnswer.view.log, Lines{"Error! Can't set default!"});
+
     Ready notReady;
     notReady.devices.unplugAdapter();
     notReady.devices.pump();
