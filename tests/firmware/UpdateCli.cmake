@@ -63,11 +63,11 @@ expect(1 "Error Update-03 Firmware file holds no firmware" "wrong key")
 servoctl(--device sim update "${WORK}/other.sfw" --key 000102030405060708090a0b0c0d0e0f)
 expect(0 "Success Update!" "--key")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env SERVOPROG_FIRMWARE_KEY=000102030405060708090A0B0C0D0E0F
-                        "${SERVOCTL}" --device sim update "${WORK}/other.sfw"
+                        ${EMULATOR} "${SERVOCTL}" --device sim update "${WORK}/other.sfw"
                 RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET INPUT_FILE "${WORK}/empty")
 expect(0 "Success Update!" "environment key")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env SERVOPROG_FIRMWARE_KEY=nothex
-                        "${SERVOCTL}" --device sim update "${WORK}/fw.sfw"
+                        ${EMULATOR} "${SERVOCTL}" --device sim update "${WORK}/fw.sfw"
                 RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET INPUT_FILE "${WORK}/empty")
 expect(2 "^Error: SERVOPROG_FIRMWARE_KEY" "bad environment key")
 
