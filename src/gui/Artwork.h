@@ -27,4 +27,7 @@ QPixmap compactPage();
 QPixmap connectedIcon();
 QPixmap notConnectedIcon();
 
+// 442 x 196: the confirmation dialog's dark grey surface with a dark blue frame.
+QPixmap confirmDialogBackground();
+
 }  // namespace servoprog::gui::artwork

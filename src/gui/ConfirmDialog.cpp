@@ -1,10 +1,28 @@
 #include "ConfirmDialog.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QWindow>
 
+#include "Artwork.h"
+#include "ClickablePicture.h"
 #include "Fonts.h"
 
 namespace servoprog::gui {
+
+namespace {
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, 138, 113, 33);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    return button;
+}
+}  // namespace
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     installFontSubstitutions();
@@ -13,15 +31,46 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     setFixedSize(442, 196);
     setFont(windowFont());
 
+    img1_ = new ClickablePicture(this);
+    img1_->setObjectName(QStringLiteral("img1"));
+    img1_->setGeometry(0, 0, 442, 196);
+    img1_->setPixmap(artwork::confirmDialogBackground());
+
     ilbl1_ = new QLabel(this);
     ilbl1_->setObjectName(QStringLiteral("ilbl1"));
     ilbl1_->setGeometry(16, 48, 417, 64);
     ilbl1_->setWordWrap(true);
+    ilbl1_->setAttribute(Qt::WA_TranslucentBackground);
+    ilbl1_->setAttribute(Qt::WA_TransparentForMouseEvents);  // a press on the text drags too
     ilbl1_->setFont(arial(13));
+    ilbl1_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+
+    btn1_ = makeButton(this, "btn1", "Yes", 56);
+    btn2_ = makeButton(this, "btn2", "No", 264);
+    setTabOrder(btn1_, btn2_);
+
+    connect(img1_, &ClickablePicture::pressed, this, &TForm2::img1MouseDown);
+    connect(btn1_, &QPushButton::clicked, this, &TForm2::btn1Click);
+    connect(btn2_, &QPushButton::clicked, this, &TForm2::btn2Click);
 }
 
 void TForm2::setQuestion(const QString& text) { ilbl1_->setText(text); }
 
 QString TForm2::question() const { return ilbl1_->text(); }
+
+void TForm2::img1MouseDown(Qt::MouseButton) {
+    // Any button on the background moves the dialog while it is held.
+    if (QWindow* handle = windowHandle()) handle->startSystemMove();
+}
+
+void TForm2::btn1Click() {
+    Confirmed = 1;
+    close();
+}
+
+void TForm2::btn2Click() {
+    Confirmed = 0;
+    close();
+}
 
 }  // namespace servoprog::gui

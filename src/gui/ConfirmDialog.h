@@ -1,29 +1,45 @@
 // Form2: the borderless dialog that asks whether a firmware file may be written
 // when the module in the adapter cannot be told. Created hidden at start-up and
-// shown modally by the firmware update.
+// shown modally by the firmware update, which composes the question and places
+// the dialog; this class only carries the question and the answer.
 #pragma once
 
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 
 namespace servoprog::gui {
+
+class ClickablePicture;
 
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    // The question shown by the next showing.
+    // The question shown by the next showing (ilbl1's caption).
     void setQuestion(const QString& text);
     QString question() const;
 
-    // The answer: 1 after Yes, 0 after No; 0 when created. Kept between
-    // showings.
+    // The answer: 1 after Yes, 0 after No; 0 when created. Changed by nothing
+    // but the two buttons, so closing the dialog another way keeps the
+    // previous answer.
     int Confirmed = 0;
 
+    QPushButton* yesButton() const { return btn1_; }
+    QPushButton* noButton() const { return btn2_; }
+
+public slots:
+    void img1MouseDown(Qt::MouseButton button);
+    void btn1Click();
+    void btn2Click();
+
 private:
+    ClickablePicture* img1_ = nullptr;
     QLabel* ilbl1_ = nullptr;
+    QPushButton* btn1_ = nullptr;
+    QPushButton* btn2_ = nullptr;
 };
 
 }  // namespace servoprog::gui

@@ -2,7 +2,10 @@
 // its FormCreate), then the hidden confirmation dialog Form2, then runs the
 // event loop until the main window closes.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,7 +16,10 @@
 #include "ConfirmDialog.h"
 #include "Fonts.h"
 #include "MainWindow.h"
+#include "app/Controller.h"
+#include "crypto/TXAes.h"
 #include "devices/DeviceFactory.h"
+#include "firmware/FirmwareKey.h"
 
 namespace {
 
@@ -58,6 +64,21 @@ int main(int argc, char** argv) {
         servoprog::gui::TForm1 form1(
             servoprog::devices::makeDeviceController(line.deviceUri, {line.timeoutMs}));
         servoprog::gui::TForm2 form2(&form1);
+        // The firmware files' key may be replaced for the session, as servoctl allows.
+        if (const char* key = std::getenv(servoprog::firmware::kFirmwareKeyVariable); key != nullptr && *key != '\0') {
+            const auto parsed = servoprog::firmware::parseFirmwareKey(key);
+            if (!parsed) {
+                throw std::runtime_error(std::string(servoprog::firmware::kFirmwareKeyVariable) +
+                                         " needs exactly 32 hexadecimal digits (16 bytes).");
+            }
+            form1.controller().setFirmwareKey(*parsed);
+        }
+        // The cipher component's own complaints (an unsupported key length)
+        // appear in a message box with an OK button only.
+        servoprog::crypto::TXAes::SetDefaultMessageNotifier([&form1](std::string_view text, std::string_view caption) {
+            QMessageBox::critical(&form1, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                                  QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
+        });
         form1.setConfirmDialog(&form2);
         form1.show();
 
@@ -68,7 +89,9 @@ int main(int argc, char** argv) {
                 QApplication::exit(saved ? 0 : 1);
             });
         }
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        servoprog::crypto::TXAes::SetDefaultMessageNotifier({});
+        return status;
     } catch (const std::exception& e) {
         return startupFailed(QString::fromUtf8(e.what()), interactive);
     } catch (...) {

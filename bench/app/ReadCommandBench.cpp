@@ -1,0 +1,67 @@
+// The Read command on the zero-latency simulator. The protocol itself pauses
+// 25 ms before each of the three chunks and once between identity and block,
+// 100 ms in all; everything above that is the tool's own cost.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "app/Controller.h"
+#include "params/EditorModel.h"
+#include "sim/SimController.h"
+#include "view/View.h"
+
+namespace {
+
+using namespace servoprog;
+
+class QuietView final : public View {
+public:
+    void logAppend(std::string_view) override { ++lines; }
+    void logClear() override {}
+    void logReplaceLast(std::string_view) override {}
+    void logRepaint() override {}
+    void showConnectionState(bool) override {}
+    void setInfoLabel(InfoLabel, std::string_view) override {}
+    void showParameterPage(ParameterPage) override {}
+    void setDefaultEnabled(bool) override {}
+    void startPollTimer() override {}
+    void stopPollTimer() override {}
+    std::optional<std::string> askOpenFile(OpenFilter) override { return std::nullopt; }
+    std::optional<std::string> askSaveFile() override { return std::nullopt; }
+    bool askFirmwareConfirm(std::string_view) override { return false; }
+    void showError(std::string_view, std::string_view) override {}
+    int lines = 0;
+};
+
+constexpr double kProtocolPausesMs = 4 * 25.0;
+
+template <typename ClockType>
+void ReadCommand(benchmark::State& state) {
+    sim::SimController devices;
+    QuietView view;
+    ClockType clock;
+    params::EditorModel editor;
+    app::Controller controller(view, devices, clock, editor);
+    controller.FormCreate();
+    devices.pump();
+    controller.tmr1Timer();
+    double totalMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        controller.imgReadClick();
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        devices.adapter().clearLog();
+    }
+    const double perRead = totalMs / static_cast<double>(state.iterations());
+    state.counters["wall_ms"] = perRead;
+    if (std::is_same_v<ClockType, link::SystemClock>) state.counters["above_pauses_ms"] = perRead - kProtocolPausesMs;
+}
+
+// Real pauses: the wall time a user waits.
+BENCHMARK(ReadCommand<link::SystemClock>)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+// No pauses: the tool's own work (exchanges, decoding, handlers).
+BENCHMARK(ReadCommand<link::NoSleepClock>)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,75 @@
+// Form2, the firmware confirmation dialog: its layout and its answer.
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "ConfirmDialog.h"
+
+using servoprog::gui::TForm2;
+
+class ConfirmDialogTest : public QObject {
+    Q_OBJECT
+
+    // Shows the dialog modally and lets `answer` act on it once it is up.
+    static void showAndAnswer(TForm2& dialog, const std::function<void()>& answer) {
+        QTimer::singleShot(0, &dialog, answer);
+        dialog.exec();
+    }
+
+private slots:
+    void layout() {
+        TForm2 dialog;
+        QCOMPARE(dialog.size(), QSize(442, 196));
+        QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(dialog.Confirmed, 0);
+        const struct {
+            const char* name;
+            QRect geometry;
+            const char* text;
+        } parts[] = {{"img1", {0, 0, 442, 196}, nullptr},
+                     {"ilbl1", {16, 48, 417, 64}, nullptr},
+                     {"btn1", {56, 138, 113, 33}, "Yes"},
+                     {"btn2", {264, 138, 113, 33}, "No"}};
+        for (const auto& part : parts) {
+            auto* w = dialog.findChild<QWidget*>(QString::fromLatin1(part.name));
+            QVERIFY2(w != nullptr, part.name);
+            QCOMPARE(w->geometry(), part.geometry);
+            if (part.text) QCOMPARE(qobject_cast<QPushButton*>(w)->text(), QString::fromLatin1(part.text));
+        }
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("ilbl1"));
+        QVERIFY(label->wordWrap());
+        QCOMPARE(label->font().pixelSize(), 13);
+    }
+
+    void yesAndNoSetTheAnswerWhateverItWas() {
+        TForm2 dialog;
+        showAndAnswer(dialog, [&] { dialog.yesButton()->click(); });
+        QCOMPARE(dialog.Confirmed, 1);
+        QVERIFY(!dialog.isVisible());
+        showAndAnswer(dialog, [&] { dialog.yesButton()->click(); });
+        QCOMPARE(dialog.Confirmed, 1);
+        showAndAnswer(dialog, [&] { dialog.noButton()->click(); });
+        QCOMPARE(dialog.Confirmed, 0);
+        showAndAnswer(dialog, [&] { dialog.noButton()->click(); });
+        QCOMPARE(dialog.Confirmed, 0);
+    }
+
+    void closingAnotherWayKeepsThePreviousAnswer() {
+        TForm2 dialog;
+        showAndAnswer(dialog, [&] { dialog.yesButton()->click(); });
+        showAndAnswer(dialog, [&] { dialog.reject(); });  // e.g. Escape
+        QCOMPARE(dialog.Confirmed, 1);
+    }
+
+    void questionIsShownAsGiven() {
+        TForm2 dialog;
+        const QString q = QStringLiteral("Unable to determine the current module model.The firmware you currently "
+                                         "select is suitable for module [ AB1 ].");
+        dialog.setQuestion(q);
+        QCOMPARE(dialog.question(), q);
+    }
+};
+
+QTEST_MAIN(ConfirmDialogTest)
+#include "ConfirmDialogTest.moc"
