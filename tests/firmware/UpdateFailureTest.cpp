@@ -247,3 +247,20 @@ TEST(UpdateFailure, AdapterUnpluggedWhileTheUserIsAsked) {
     EXPECT_FALSE(rig.view.timerOn);
     EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
 }
+
+TEST(UpdateFailure, AdapterGoneDuringTheQuestionIsNoSuccessEvenWithNothingToSend) {
+    sim::SimOptions o;
+    o.firmware = {0x01, 0x05, 0x02};  // no recognised servo: the user is asked
+    FirmwareRig rig(o);
+    rig.connect();
+    rig.view.confirmAnswer = true;
+    rig.offer({idLine(1, 2, "SRV850")});  // the identification line alone
+    rig.view.onDialog = [&rig] {
+        if (rig.view.questions.empty()) return;
+        rig.devices.unplugAdapter();
+        rig.devices.pump();
+    };
+    rig.update();
+    EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", "Adapter remove!", "0%", msg::kAborted}));
+    EXPECT_FALSE(rig.view.timerOn);
+}

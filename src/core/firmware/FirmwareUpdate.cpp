@@ -247,6 +247,13 @@ void FirmwareUpdate::abortExit() {
 }
 
 void FirmwareUpdate::successExit() {
+    // An adapter that went away while a dialog was open took nothing and
+    // cannot be told to leave boot mode: that is no success. (With frames to
+    // send the first one fails instead; this catches a text with none.)
+    if (!link_.AdapterReady) {
+        abortExit();
+        return;
+    }
     if (AdapterModeSwitched) setAdapterMode(link::kAdapterModeServo);
     endBootMode();
     // The servo restarts with its new firmware: the next poll announces it
