@@ -1,10 +1,11 @@
 # Quick start:  make demo  (the window on a simulated adapter)   make test  (everything)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+WIN_BUILD ?= build-windows
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build deps configure test test-sanitize demo package clean
+.PHONY: all build deps configure test test-sanitize demo package clean windows test-windows
 
 all: build
 
@@ -22,6 +23,18 @@ build: configure
 test: build
 	@scripts/install-deps --kernel || echo "make: the kernel test's VM tools are missing; it will be skipped"
 	cd $(BUILD) && QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-windows
+
+# 64-bit Windows: the core, servoctl and the core tests, cross-built with mingw-w64.
+windows:
+	@scripts/install-deps --windows
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+	  -DSERVOPROG_GUI=OFF -DSERVOPROG_BENCH=OFF
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# Their tests, under wine.
+test-windows: windows
+	JOBS=$(JOBS) scripts/windows-test $(WIN_BUILD)
 
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSERVOPROG_SANITIZE=ON -DSERVOPROG_BENCH=OFF $(CMAKE_FLAGS)
@@ -37,4 +50,4 @@ demo: build
 	$(BUILD)/src/gui/servoprog --device sim
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD)
