@@ -28,8 +28,8 @@ test: build
 # 64-bit Windows: the core, servoctl and the core tests, cross-built with mingw-w64.
 windows:
 	@scripts/install-deps --windows
-	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-	  -DSERVOPROG_GUI=OFF -DSERVOPROG_BENCH=OFF
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DSERVOPROG_GUI=OFF -DSERVOPROG_BENCH=OFF
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # Their tests, under wine.
