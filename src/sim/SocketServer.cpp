@@ -153,37 +153,18 @@ void SocketServer::readClient() {
     }
 }
 
-void SocketServer::readStdin() {
-    char buffer[256];
-    const auto n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) {
-        if (n < 0 && errno == EINTR) return;
-        watchStdin_ = false;  // closed: nothing more will come
-        if (!stdinBuffer_.empty()) lines_.push_back(std::exchange(stdinBuffer_, {}));
-        return;
-    }
-    stdinBuffer_.append(buffer, static_cast<std::size_t>(n));
-    std::size_t nl;
-    while ((nl = stdinBuffer_.find('\n')) != std::string::npos) {
-        lines_.push_back(stdinBuffer_.substr(0, nl));
-        stdinBuffer_.erase(0, nl + 1);
-    }
-}
-
-std::vector<std::string> SocketServer::takeLines() { return std::exchange(lines_, {}); }
-
 void SocketServer::waitOnce(std::chrono::milliseconds timeout) {
     enum { kListen, kClient, kStdin, kStop, kCount };
     pollfd fds[kCount];
     fds[kListen] = {clientFd_ < 0 ? listenFd_ : -1, POLLIN, 0};  // one client at a time
     fds[kClient] = {clientFd_, POLLIN, 0};
-    fds[kStdin] = {watchStdin_ ? STDIN_FILENO : -1, POLLIN, 0};
+    fds[kStdin] = {commands_.pollFd(), POLLIN, 0};
     fds[kStop] = {stopPipe[0], POLLIN, 0};
     const int n = ::poll(fds, kCount, static_cast<int>(std::max<long long>(0, timeout.count())));
     if (n <= 0) return;  // timeout or EINTR
     if (fds[kClient].fd >= 0 && fds[kClient].revents != 0) readClient();
     if (fds[kListen].fd >= 0 && (fds[kListen].revents & POLLIN)) acceptClient();
-    if (fds[kStdin].fd >= 0 && fds[kStdin].revents != 0) readStdin();
+    if (fds[kStdin].fd >= 0 && fds[kStdin].revents != 0) commands_.read();
 }
 
 bool SocketServer::sendReply(const link::Report& reply) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/Report.h"
+#include "sim/StdinLines.h"
 
 namespace servoprog::sim {
 
@@ -34,14 +35,14 @@ public:
     void setHello(std::string line) { hello_ = std::move(line); }
 
     // Standard input as a command channel: whole lines are handed out by takeLines().
-    void watchStandardInput() { watchStdin_ = true; }
+    void watchStandardInput() { commands_.watch(); }
 
     // Waits up to `timeout` for a client, a request, a command line or a
     // stop signal, and takes in whatever arrived.
     void waitOnce(std::chrono::milliseconds timeout);
 
     std::deque<link::Report>& requests() { return requests_; }
-    std::vector<std::string> takeLines();
+    std::vector<std::string> takeLines() { return commands_.take(); }
     // Writes one reply; on failure the client is dropped and false returned.
     bool sendReply(const link::Report& reply);
 
@@ -52,18 +53,15 @@ public:
 private:
     void acceptClient();
     void readClient();
-    void readStdin();
 
     std::string path_;
     std::string hello_;
     int listenFd_ = -1;
     int clientFd_ = -1;
-    bool watchStdin_ = false;
     unsigned clientsServed_ = 0;
     std::vector<std::uint8_t> rx_;
     std::deque<link::Report> requests_;
-    std::string stdinBuffer_;
-    std::vector<std::string> lines_;
+    StdinLines commands_;
 };
 
 }  // namespace servoprog::sim

@@ -150,27 +150,8 @@ bool UhidServer::sendReply(const link::Report& reply) {
     return writeEvent(fd_, event);
 }
 
-void UhidServer::readStdin() {
-    char buffer[256];
-    const auto n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) {
-        if (n < 0 && errno == EINTR) return;
-        watchStdin_ = false;  // closed: nothing more will come
-        if (!stdinBuffer_.empty()) lines_.push_back(std::exchange(stdinBuffer_, {}));
-        return;
-    }
-    stdinBuffer_.append(buffer, static_cast<std::size_t>(n));
-    std::size_t nl;
-    while ((nl = stdinBuffer_.find('\n')) != std::string::npos) {
-        lines_.push_back(stdinBuffer_.substr(0, nl));
-        stdinBuffer_.erase(0, nl + 1);
-    }
-}
-
-std::vector<std::string> UhidServer::takeLines() { return std::exchange(lines_, {}); }
-
 void UhidServer::waitOnce(std::chrono::milliseconds timeout) {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {watchStdin_ ? STDIN_FILENO : -1, POLLIN, 0}};
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {commands_.pollFd(), POLLIN, 0}};
     // A stop signal interrupts the poll (EINTR); the caller then sees the stop.
     const int n = ::poll(fds, 2, static_cast<int>(std::max<long long>(0, timeout.count())));
     if (n <= 0) return;
@@ -182,7 +163,7 @@ void UhidServer::waitOnce(std::chrono::milliseconds timeout) {
             if (::poll(&more, 1, 0) <= 0) break;
         }
     }
-    if (fds[1].fd >= 0 && fds[1].revents != 0) readStdin();
+    if (fds[1].fd >= 0 && fds[1].revents != 0) commands_.read();
 }
 
 }  // namespace servoprog::sim

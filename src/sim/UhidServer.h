@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "link/Report.h"
+#include "sim/StdinLines.h"
 
 namespace servoprog::sim {
 
@@ -49,7 +50,7 @@ public:
     unsigned openCount() const { return openCount_; }  // hidraw opens seen (UHID_OPEN)
 
     // Standard input as a command channel: whole lines are handed out by takeLines().
-    void watchStandardInput() { watchStdin_ = true; }
+    void watchStandardInput() { commands_.watch(); }
 
     // Waits up to `timeout` for a kernel event or a command line and takes in
     // whatever arrived. Feature report requests are refused at once so the
@@ -58,7 +59,7 @@ public:
 
     // Output reports carrying the adapter's report ID, in arrival order.
     std::deque<link::Report>& requests() { return requests_; }
-    std::vector<std::string> takeLines();
+    std::vector<std::string> takeLines() { return commands_.take(); }
     // Sends one input report; false when the device is gone or the kernel refused it.
     bool sendReply(const link::Report& reply);
 
@@ -68,18 +69,15 @@ public:
 
 private:
     void readEvent();
-    void readStdin();
 
     UhidIdentity identity_;
     int fd_ = -1;
     bool created_ = false;
     bool started_ = false;
-    bool watchStdin_ = false;
     unsigned openCount_ = 0;
     unsigned foreignReports_ = 0;
     std::deque<link::Report> requests_;
-    std::string stdinBuffer_;
-    std::vector<std::string> lines_;
+    StdinLines commands_;
 };
 
 }  // namespace servoprog::sim
