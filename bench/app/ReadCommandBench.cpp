@@ -8,37 +8,18 @@
 #include "app/Controller.h"
 #include "params/EditorModel.h"
 #include "sim/SimController.h"
-#include "view/View.h"
+#include "RecordingView.h"
 
 namespace {
 
 using namespace servoprog;
-
-class QuietView final : public View {
-public:
-    void logAppend(std::string_view) override { ++lines; }
-    void logClear() override {}
-    void logReplaceLast(std::string_view) override {}
-    void logRepaint() override {}
-    void showConnectionState(bool) override {}
-    void setInfoLabel(InfoLabel, std::string_view) override {}
-    void showParameterPage(ParameterPage) override {}
-    void setDefaultEnabled(bool) override {}
-    void startPollTimer() override {}
-    void stopPollTimer() override {}
-    std::optional<std::string> askOpenFile(OpenFilter) override { return std::nullopt; }
-    std::optional<std::string> askSaveFile() override { return std::nullopt; }
-    bool askFirmwareConfirm(std::string_view) override { return false; }
-    void showError(std::string_view, std::string_view) override {}
-    int lines = 0;
-};
 
 constexpr double kProtocolPausesMs = 4 * 25.0;
 
 template <typename ClockType>
 void ReadCommand(benchmark::State& state) {
     sim::SimController devices;
-    QuietView view;
+    testing::RecordingView view;
     ClockType clock;
     params::EditorModel editor;
     app::Controller controller(view, devices, clock, editor);
@@ -51,6 +32,7 @@ void ReadCommand(benchmark::State& state) {
         controller.imgReadClick();
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         devices.adapter().clearLog();
+        view.log.clear();
     }
     const double perRead = totalMs / static_cast<double>(state.iterations());
     state.counters["wall_ms"] = perRead;
