@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "CommandRegistry.h"
+#include "files/NewFile.h"
 #include "crypto/TXAes.h"
 #include "servoprog/BuildSettings.h"
 
@@ -51,11 +52,10 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             fs::path candidate = target;
             candidate += ".tmp-" + std::to_string(rng() % 1000000000u);
-            // The random name makes a clash with another file unlikely; one
-            // that exists already is never opened.
+            // Created only if no file has that name yet: another file is never opened.
+            std::FILE* file = files::createNewFile(candidate);
             std::error_code ec;
-            if (fs::exists(candidate, ec)) continue;
-            std::FILE* file = std::fopen(candidate.string().c_str(), "wb");
+            if (!file && fs::exists(candidate, ec)) continue;
             if (!file) break;  // the folder is the problem, not the name
             std::fclose(file);
             path_ = candidate;
