@@ -28,7 +28,9 @@ std::string jsonEscape(const std::string& text) {
 
 void printRecord(const Record& record, bool json) {
     if (!json) {
-        for (const auto& f : record) std::printf("%s: %s\n", f.name.c_str(), f.value.c_str());
+        for (const auto& f : record) {
+            std::printf("%s: %s\n", f.name.c_str(), (f.display.empty() ? f.value : f.display).c_str());
+        }
         return;
     }
     std::printf("{");

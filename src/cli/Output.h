@@ -11,6 +11,7 @@ struct Field {
     std::string name;
     std::string value;
     bool number = false;  // printed bare in JSON
+    std::string display{};  // the text form when it differs from the value, e.g. with a unit
 };
 using Record = std::vector<Field>;
 
