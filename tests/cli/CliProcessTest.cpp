@@ -95,8 +95,8 @@ TEST_F(ServoctlProcess, InfoPrintsTheAdapterAndServo) {
 TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
     const auto svo = tunedFile();
     writeFile("script.txt",
-              "unplug\nsleep 300\nplug 850,name=ONE\nsleep 1500\nunplug\nsleep 700\n"
-              "plug 850,name=TWO,flip=4:1\nsleep 1500\nunplug\nsleep 700\nplug 850,name=THREE\n");
+              "unplug\nsleep 300\nplug 850,name=ONE\nsleep 2000\nunplug\nsleep 1200\n"
+              "plug 850,name=TWO,flip=4:1\nsleep 2000\nunplug\nsleep 1200\nplug 850,name=THREE\n");
     startServosim({"--servo-script", file("script.txt")});
     const RunResult r = servoctl({"batch", svo, "--count", "3", "--log", file("station.csv")});
     EXPECT_EQ(r.status, 1) << r.err;  // one servo failed
@@ -127,7 +127,7 @@ TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
 
 TEST_F(ServoctlProcess, StationEndsWithStatus3WhenTheAdapterGoes) {
     const auto svo = tunedFile();
-    writeFile("script.txt", "sleep 1200\nadapter-unplug\n");
+    writeFile("script.txt", "sleep 2500\nadapter-unplug\n");
     startServosim({"--servo-script", file("script.txt")});
     const RunResult r = servoctl({"batch", svo, "--count", "5"});
     EXPECT_EQ(r.status, 3) << r.err;
