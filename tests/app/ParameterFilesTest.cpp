@@ -168,9 +168,13 @@ TEST_F(ParameterFiles, ErrorBoxesNameTheFullPath) {
     EXPECT_EQ(rig.view.errors[0].caption, "Program Software");
     EXPECT_EQ(rig.view.errors[0].text, "Cannot open file " + file("missing.svo") + ".");
 
-    save(rig, file("no-such-folder/x.svo"));
+    open(rig, dir.string());  // a folder is no file to open
     ASSERT_EQ(rig.view.errors.size(), 2u);
-    EXPECT_EQ(rig.view.errors[1].text, "Cannot create file " + file("no-such-folder/x.svo") + ".");
+    EXPECT_EQ(rig.view.errors[1].text, "Cannot open file " + dir.string() + ".");
+
+    save(rig, file("no-such-folder/x.svo"));
+    ASSERT_EQ(rig.view.errors.size(), 3u);
+    EXPECT_EQ(rig.view.errors[2].text, "Cannot create file " + file("no-such-folder/x.svo") + ".");
     // The file is created before the controls are encoded: nothing was encoded.
     Block nines;
     nines.fill(9);

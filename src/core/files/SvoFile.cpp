@@ -11,6 +11,9 @@ namespace servoprog::files {
 namespace fs = std::filesystem;
 
 SvoResult readSvo(const fs::path& path, std::array<std::uint8_t, kSvoSize>& block, std::size_t* bytesRead) {
+    // A folder opens for reading on some systems but holds no bytes to read.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return SvoResult::CannotOpen;
     std::FILE* file = std::fopen(path.string().c_str(), "rb");
     if (file == nullptr) return SvoResult::CannotOpen;
     std::array<std::uint8_t, kSvoSize> buffer{};
