@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleFirmware.h"
 #include "app/Controller.h"
 #include "crypto/TXAes.h"
 #include "firmware/BootFrames.h"
@@ -111,34 +112,6 @@ public:
     long repaints = 0;
 };
 
-std::string hex2(unsigned v) {
-    char t[3];
-    std::snprintf(t, sizeof t, "%02X", v & 0xFF);
-    return t;
-}
-
-// Line 0 identifies the module, every 64th line erases a page, the rest are
-// 16-byte data records.
-std::string firmwareText() {
-    std::string text = "@0102SRV850  \r\n";
-    for (int j = 1; j < kLines; ++j) {
-        if (j % 64 == 1) {
-            text += "$" + hex2(static_cast<unsigned>(j / 64)) + "00\r\n";
-            continue;
-        }
-        const unsigned address = static_cast<unsigned>(j) * 16;
-        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
-        std::string line = ":10" + hex2(address >> 8) + hex2(address) + "00";
-        for (unsigned i = 0; i < 16; ++i) {
-            const unsigned b = (address + i * 13) & 0xFF;
-            line += hex2(b);
-            sum += b;
-        }
-        text += line + hex2(0x100 - (sum & 0xFF)) + "\r\n";
-    }
-    return text;
-}
-
 void BM_FirmwareUpdate4000Lines(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "servoprog-bench-firmware";
     std::filesystem::create_directories(folder);
@@ -146,7 +119,7 @@ void BM_FirmwareUpdate4000Lines(benchmark::State& state) {
     const auto sfw = folder / "firmware.sfw";
     {
         std::ofstream out(plain, std::ios::binary);
-        out << firmwareText();
+        out << bench::sampleFirmwareText(kLines);
     }
     crypto::TXAes aes;
     const auto key = firmware::defaultFirmwareKey();

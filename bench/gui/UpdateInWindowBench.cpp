@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "MainWindow.h"
+#include "SampleFirmware.h"
 #include "app/Controller.h"
 #include "crypto/TXAes.h"
 #include "firmware/FirmwareKey.h"
@@ -25,40 +26,12 @@ namespace {
 using namespace servoprog;
 constexpr int kLines = 4000;
 
-std::string hex2(unsigned v) {
-    char t[3];
-    std::snprintf(t, sizeof t, "%02X", v & 0xFF);
-    return t;
-}
-
-// Line 0 names the module; every 64th line erases a page; the rest are
-// 16-byte data records with their checksums.
-std::string firmwareText() {
-    std::string text = "@0102SRV850  \r\n";
-    for (int j = 1; j < kLines; ++j) {
-        if (j % 64 == 1) {
-            text += "$" + hex2(static_cast<unsigned>(j / 64)) + "00\r\n";
-            continue;
-        }
-        const unsigned address = static_cast<unsigned>(j) * 16;
-        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
-        std::string line = ":10" + hex2(address >> 8) + hex2(address) + "00";
-        for (unsigned i = 0; i < 16; ++i) {
-            const unsigned b = (address + i * 13) & 0xFF;
-            line += hex2(b);
-            sum += b;
-        }
-        text += line + hex2(0x100 - (sum & 0xFF)) + "\r\n";
-    }
-    return text;
-}
-
 void BM_UpdateInWindow(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "servoprog-bench-window-update";
     std::filesystem::create_directories(folder);
     const auto plain = folder / "firmware.txt";
     const auto sfw = folder / "firmware.sfw";
-    std::ofstream(plain, std::ios::binary) << firmwareText();
+    std::ofstream(plain, std::ios::binary) << bench::sampleFirmwareText(kLines);
     crypto::TXAes aes;
     if (!aes.AESEncFile(plain.string(), sfw.string(), firmware::defaultFirmwareKey().data())) {
         state.SkipWithError("cannot write the firmware file");
