@@ -35,6 +35,7 @@ protected:
     }
 
     void startServosim(std::vector<std::string> args) {
+        servosim.reset();  // the one before must have let go of the socket first
         args.insert(args.begin(), {"--socket", socket});
         servosim = std::make_unique<servoprog::sim::ChildProcess>(SERVOSIM_PATH, args);
         ASSERT_TRUE(servoprog::sim::ChildProcess::waitForSocket(socket, 5s));
