@@ -14,6 +14,9 @@
 
 #include "CommandLine.h"
 #include "ConfirmDialog.h"
+#ifdef SERVOPROG_DEVICE_CHANGE_FILTER
+#include "DeviceChangeFilter.h"
+#endif
 #include "Fonts.h"
 #include "MainWindow.h"
 #include "app/Controller.h"
@@ -80,6 +83,10 @@ int main(int argc, char** argv) {
                                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
         });
         form1.setConfirmDialog(&form2);
+#ifdef SERVOPROG_DEVICE_CHANGE_FILTER
+        servoprog::gui::DeviceChangeFilter deviceChanges([&form1] { form1.pumpDevices(); });
+        app.installNativeEventFilter(&deviceChanges);
+#endif
         form1.show();
 
         if (!interactive) {
