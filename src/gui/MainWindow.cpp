@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -37,7 +38,10 @@ constexpr std::array<void (TForm1::*)(), kCommandCount> kCommandHandlers{
     &TForm1::imgExitClick,
 };
 
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+// The core's texts and file names are in the platform's 8-bit encoding, as
+// file APIs take them: UTF-8 on Linux, the ANSI code page on Windows.
+QString toQString(std::string_view text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
+std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The locale's decimal separator when it is a single ASCII character (the
 // captions are byte strings), else a point.
@@ -224,7 +228,7 @@ std::optional<std::string> TForm1::askOpenFile(OpenFilter filter) {
     if (dialogs_.openFile) {
         auto chosen = dialogs_.openFile(filter);
         if (!chosen) return std::nullopt;
-        return chosen->toStdString();
+        return nativePath(*chosen);
     }
     const QString config = QStringLiteral("Servo config file(*.svo) (*.svo)");
     const QString firmware = QStringLiteral("Servo firewire file(*.sfw) (*.sfw)");
@@ -232,14 +236,14 @@ std::optional<std::string> TForm1::askOpenFile(OpenFilter filter) {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
                                                       config + QStringLiteral(";;") + firmware, &selected);
     if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+    return nativePath(path);
 }
 
 std::optional<std::string> TForm1::askSaveFile() {
     if (dialogs_.saveFile) {
         auto chosen = dialogs_.saveFile();
         if (!chosen) return std::nullopt;
-        return chosen->toStdString();
+        return nativePath(*chosen);
     }
     // The name is taken as typed: no overwrite question, no added extension.
     const QString path =
@@ -247,7 +251,7 @@ std::optional<std::string> TForm1::askSaveFile() {
                                      QStringLiteral("Servo config file(*.svo)"), nullptr,
                                      QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+    return nativePath(path);
 }
 
 bool TForm1::askFirmwareConfirm(std::string_view question) {

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -245,6 +246,27 @@ private slots:
         window->pumpDevices();
         devices->throwStd = false;
         QCOMPARE(boxes, 2);
+    }
+
+    void fileNamesOutsideAsciiReachTheDisk() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = dir.filePath(QStringLiteral("réglage \u6D4B\u8BD5.svo"));
+        WindowDialogs dialogs;
+        QStringList errors;
+        dialogs.saveFile = [&] { return std::optional<QString>(name); };
+        dialogs.openFile = [&](servoprog::OpenFilter) { return std::optional<QString>(name); };
+        dialogs.errorBox = [&](const QString&, const QString& text) { errors << text; };
+        window->setDialogs(std::move(dialogs));
+        window->imgSaveClick();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(QFileInfo(name).size(), qint64(95));
+        window->imgOpenClick();
+        QVERIFY(errors.isEmpty());
+        // An error names the file as the user sees it.
+        QFile::remove(name);
+        window->imgOpenClick();
+        QCOMPARE(errors, QStringList{QStringLiteral("Cannot open file ") + name + QStringLiteral(".")});
     }
 
     void accessProblemIsLoggedOncePerProblem() {
