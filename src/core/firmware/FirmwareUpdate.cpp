@@ -84,9 +84,7 @@ void FirmwareUpdate::imgUPFClick() {
     exchange_.SendReport(link::CmdBootChallenge, challenge.data(), kFrameLength);
     Frame reply{};
     if (exchange_.ReceiveReport(reply.data(), kFrameLength) == 0) {
-        LeaveBootMode();
-        view_.startPollTimer();
-        log(msg::kHandshakeFailed);
+        failAndLeave(msg::kHandshakeFailed);
         return;
     }
     for (std::size_t i = 0; i < kFrameSize; ++i) UpdateMask[i] = static_cast<std::uint8_t>(challenge[i] ^ reply[i]);
@@ -222,7 +220,7 @@ void FirmwareUpdate::showProgress(std::size_t line, std::size_t count) {
     lastProgress_ = std::move(figure);
 }
 
-void FirmwareUpdate::endBootMode() {
+void FirmwareUpdate::LeaveBootMode() {
     if (!link_.AdapterReady) return;
     const Frame request = endRequest();
     exchange_.SendReport(link::CmdBootEnd, request.data(), kFrameLength);
@@ -230,8 +228,6 @@ void FirmwareUpdate::endBootMode() {
     std::uint8_t reply[1] = {0};
     exchange_.ReceiveReport(reply, 1);
 }
-
-void FirmwareUpdate::LeaveBootMode() { endBootMode(); }
 
 void FirmwareUpdate::failAndLeave(const std::string& line) {
     LeaveBootMode();
@@ -242,7 +238,7 @@ void FirmwareUpdate::failAndLeave(const std::string& line) {
 // Abort exit: the poll stays stopped and its flags as they are; an adapter
 // switched to mode 0 stays there until it is set up again on arrival.
 void FirmwareUpdate::abortExit() {
-    endBootMode();
+    LeaveBootMode();
     log(msg::kAborted);
 }
 
@@ -255,7 +251,7 @@ void FirmwareUpdate::successExit() {
         return;
     }
     if (AdapterModeSwitched) setAdapterMode(link::kAdapterModeServo);
-    endBootMode();
+    LeaveBootMode();
     // The servo restarts with its new firmware: the next poll announces it
     // afresh and reads its identity again.
     poll_.PollBusy = false;

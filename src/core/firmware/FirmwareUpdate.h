@@ -61,7 +61,6 @@ public:
 
 private:
     void LeaveBootMode();
-    void endBootMode();
     void abortExit();
     void successExit();
     void failAndLeave(const std::string& line);
