@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "CommandRegistry.h"
-#include "link/ServoIdentity.h"
 #include "params/Settings.h"
 
 namespace servoprog::cli {
@@ -16,11 +15,6 @@ volatile std::sig_atomic_t Station::interrupted = 0;
 namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(300);  // the window's poll timer
 constexpr auto kPumpInterval = std::chrono::milliseconds(50);
-
-std::string stripCaption(const std::string& text, const char* caption) {
-    const std::string prefix(caption);
-    return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
-}
 
 std::string csvField(std::string text) {
     if (text.find_first_of(",\"\n") == std::string::npos) return text;
@@ -133,13 +127,9 @@ std::string Station::settingsHash() const {
 
 void Station::report(unsigned index, const std::optional<std::string>& failure) {
     const auto& poll = session_.controller().pollState();
-    const bool compact = poll.ServoModel == 855;
-    auto& view = session_.view();
-    const std::string firmware =
-        stripCaption(view.label(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm), link::kFirmwareCaption);
-    const std::string date =
-        stripCaption(view.label(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf), link::kManufactureCaption);
-    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, poll.ServoName.c_str(), firmware.c_str(), date.c_str(),
+    const auto shown = session_.view().shownIdentity(poll.ServoModel);
+    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, poll.ServoName.c_str(), shown.firmware.c_str(),
+                 shown.manufacture.c_str(),
                  failure ? ("FAIL " + *failure).c_str() : "PASS");
     std::fflush(out_);
     if (options_.csvLog) appendCsv(index, failure);
@@ -152,16 +142,11 @@ void Station::appendCsv(unsigned index, const std::optional<std::string>& failur
     std::FILE* csv = std::fopen(options_.csvLog->c_str(), "ab");
     if (csv == nullptr) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);
     const auto& poll = session_.controller().pollState();
-    auto& view = session_.view();
-    const bool compact = poll.ServoModel == 855;
+    const auto shown = session_.view().shownIdentity(poll.ServoModel);
     if (fresh) std::fputs("time,count,name,firmware,date,settings,result\n", csv);
     const std::string row =
         utcNow() + "," + std::to_string(index) + "," + csvField(poll.ServoName) + "," +
-        csvField(stripCaption(view.label(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm), link::kFirmwareCaption)) +
-        "," +
-        csvField(stripCaption(view.label(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf),
-                              link::kManufactureCaption)) +
-        "," + settingsHash() + "," + csvField(failure ? "FAIL " + *failure : "PASS") + "\n";
+        csvField(shown.firmware) + "," + csvField(shown.manufacture) + "," + settingsHash() + "," + csvField(failure ? "FAIL " + *failure : "PASS") + "\n";
     std::fputs(row.c_str(), csv);
     if (std::fclose(csv) != 0) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);
 }

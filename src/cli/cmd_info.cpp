@@ -4,15 +4,9 @@
 #include "CliSession.h"
 #include "CommandRegistry.h"
 #include "Output.h"
-#include "link/ServoIdentity.h"
 
 namespace servoprog::cli {
 namespace {
-
-std::string valueOf(const std::string& label, const char* caption) {
-    const std::string prefix(caption);
-    return label.rfind(prefix, 0) == 0 ? label.substr(prefix.size()) : label;
-}
 
 CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitStatus) {
     auto* cmd = app.add_subcommand("info", "Show the adapter's product string and the servo's model, firmware, "
@@ -26,7 +20,6 @@ CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitS
         const auto& link = session.controller().linkState();
         const auto& poll = session.controller().pollState();
         auto& view = session.view();
-        const bool compact = poll.ServoModel == 855;
 
         Record r;
         r.push_back({"adapter", link.AdapterDevice ? link.AdapterDevice->productString() : ""});
@@ -36,11 +29,10 @@ CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitS
         } else {
             r.push_back({"servo", "present"});
             r.push_back({"model", std::to_string(poll.ServoModel), true});
-            r.push_back({"firmware", valueOf(view.label(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm),
-                                             link::kFirmwareCaption)});
+            const auto shown = view.shownIdentity(poll.ServoModel);
+            r.push_back({"firmware", shown.firmware});
             r.push_back({"name", poll.ServoName});
-            r.push_back({"manufacture", valueOf(view.label(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf),
-                                                link::kManufactureCaption)});
+            r.push_back({"manufacture", shown.manufacture});
             r.push_back({"default-available", view.defaultEnabled() ? "yes" : "no"});
         }
         printRecord(r, *json);

@@ -8,7 +8,6 @@
 #include "Output.h"
 #include "SettingsOutput.h"
 #include "files/SvoFile.h"
-#include "link/ServoIdentity.h"
 
 namespace servoprog::cli {
 namespace {
@@ -26,15 +25,12 @@ void requireIdleAdapter(CliSession& session) {
 
 void identityFields(Record& r, CliSession& session) {
     const auto& poll = session.controller().pollState();
-    const auto label = [&](InfoLabel l, const char* caption) {
-        std::string text = session.view().label(l);
-        const std::string prefix(caption);
-        return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
-    };
+    // Read writes the standard page's firmware label for every model, and the
+    // date only for an 850.
     r.push_back({"model", std::to_string(poll.ServoModel), true});
-    r.push_back({"firmware", label(InfoLabel::StdFirm, link::kFirmwareCaption)});
+    r.push_back({"firmware", session.view().labelValue(InfoLabel::StdFirm)});
     r.push_back({"name", poll.ServoName});
-    if (poll.ServoModel == 850) r.push_back({"manufacture", label(InfoLabel::StdManuf, link::kManufactureCaption)});
+    if (poll.ServoModel == 850) r.push_back({"manufacture", session.view().labelValue(InfoLabel::StdManuf)});
 }
 
 void saveBlock(const std::string& path, std::array<std::uint8_t, 95> block) {
