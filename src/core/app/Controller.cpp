@@ -21,8 +21,7 @@ class EditorHandOff final : public link::BlockHandOff {
 public:
     explicit EditorHandOff(params::EditorModel& editor) : editor_(editor) {}
     void showBlock(int servoModel, const std::uint8_t* block) override {
-        if (servoModel == 850) params::ShowParameters(editor_, block);
-        if (servoModel == 855) params::ShowCompactParameters(editor_, block);
+        params::showForModel(servoModel, editor_, block);
     }
 
 private:

@@ -25,17 +25,14 @@ void ParameterFiles::imgOpenClick() {
         return;
     }
     // The model of the moment decides: the file does not say which servo it came from.
-    if (poll_.ServoModel == 850) params::ShowParameters(editor_, block_.data());
-    if (poll_.ServoModel == 855) params::ShowCompactParameters(editor_, block_.data());
+    params::showForModel(poll_.ServoModel, editor_, block_.data());
 }
 
 void ParameterFiles::imgSaveClick() {
     const auto chosen = view_.askSaveFile();
     if (!chosen) return;
-    const SvoResult result = saveSvo(*chosen, block_, [this] {
-        if (poll_.ServoModel == 850) params::CollectParameters(editor_, block_.data());
-        if (poll_.ServoModel == 855) params::CollectCompactParameters(editor_, block_.data());
-    });
+    const SvoResult result =
+        saveSvo(*chosen, block_, [this] { params::collectForModel(poll_.ServoModel, editor_, block_.data()); });
     switch (result) {
     case SvoResult::Ok:
     case SvoResult::CannotOpen:

@@ -78,8 +78,7 @@ void ServoCommands::img5Click() {
         return;
     }
     block_ = fresh;
-    if (poll_.ServoModel == 850) CollectParameters(editor_, block_.data());
-    if (poll_.ServoModel == 855) CollectCompactParameters(editor_, block_.data());
+    collectForModel(poll_.ServoModel, editor_, block_.data());  // a 760 goes back as read
 
     if (exchange_.WriteBlock(CmdWriteParams, 0, block_.data(), kParameterBlockSize)) {
         view_.logAppend("Success write parameter!");
