@@ -104,29 +104,36 @@ bool TXAes::StrToHex(const char* text, int textLength, std::uint8_t* bytes, int 
     return true;
 }
 
-bool TXAes::AESEncBlk(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
+aes_ctx TXAes::encryptionSchedule(const std::uint8_t* key) const {
     aes_ctx ctx;
     ctx.block_mode = kAesBlockSize;
     ctx.round_count = 0;
     aes_enc_key(key, static_cast<unsigned>(keyLen_), ctx);
-    return aes_enc_blk(in, out, ctx) != 0;
+    return ctx;
 }
 
-bool TXAes::AESDecBlk(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
+aes_ctx TXAes::decryptionSchedule(const std::uint8_t* key) const {
     aes_ctx ctx;
     ctx.block_mode = kAesBlockSize;
     ctx.round_count = 0;
     aes_dec_key(key, static_cast<unsigned>(keyLen_), ctx);
+    return ctx;
+}
+
+bool TXAes::AESEncBlk(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
+    const aes_ctx ctx = encryptionSchedule(key);
+    return aes_enc_blk(in, out, ctx) != 0;
+}
+
+bool TXAes::AESDecBlk(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
+    const aes_ctx ctx = decryptionSchedule(key);
     return aes_dec_blk(in, out, ctx) != 0;
 }
 
 bool TXAes::AESEncBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out, const std::uint8_t* key,
                       const std::uint8_t* iv) const {
     if (!validBufferLength(length)) return false;
-    aes_ctx ctx;
-    ctx.block_mode = kAesBlockSize;
-    ctx.round_count = 0;
-    aes_enc_key(key, static_cast<unsigned>(keyLen_), ctx);
+    const aes_ctx ctx = encryptionSchedule(key);
 
     Block chain;
     std::memcpy(chain.data(), iv, kAesBlockSize);
@@ -141,10 +148,7 @@ bool TXAes::AESEncBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out
 bool TXAes::AESDecBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out, const std::uint8_t* key,
                       const std::uint8_t* iv) const {
     if (!validBufferLength(length)) return false;
-    aes_ctx ctx;
-    ctx.block_mode = kAesBlockSize;
-    ctx.round_count = 0;
-    aes_dec_key(key, static_cast<unsigned>(keyLen_), ctx);
+    const aes_ctx ctx = decryptionSchedule(key);
 
     Block chain;
     std::memcpy(chain.data(), iv, kAesBlockSize);

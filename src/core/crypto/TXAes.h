@@ -93,6 +93,9 @@ public:
     static int aes_dec_blk(const std::uint8_t* in, std::uint8_t* out, const aes_ctx& ctx);
 
 private:
+    // A key schedule for the first KeyLen() bytes of `key`, built afresh.
+    aes_ctx encryptionSchedule(const std::uint8_t* key) const;
+    aes_ctx decryptionSchedule(const std::uint8_t* key) const;
     void notify(std::string_view text, std::string_view caption) const;
 
     int keyLen_ = 16;

@@ -72,10 +72,7 @@ bool TXAes::AESEncFile(const std::string& source, const std::string& destination
     File out = openFile(destination, "w+b");
     if (!out) return false;
 
-    aes_ctx ctx;
-    ctx.block_mode = kAesBlockSize;
-    ctx.round_count = 0;
-    aes_enc_key(key, static_cast<unsigned>(KeyLen()), ctx);
+    const aes_ctx ctx = encryptionSchedule(key);
 
     Block block = plainHeader(static_cast<std::int32_t>(size));
     Block chain;
@@ -102,10 +99,7 @@ int TXAes::AESDecFile(const std::string& source, const std::string& destination,
     File out = openFile(destination, "w+b");
     if (!out) return kDecCannotOpen;
 
-    aes_ctx ctx;
-    ctx.block_mode = kAesBlockSize;
-    ctx.round_count = 0;
-    aes_dec_key(key, static_cast<unsigned>(KeyLen()), ctx);
+    const aes_ctx ctx = decryptionSchedule(key);
 
     Block cipher;
     Block header;
