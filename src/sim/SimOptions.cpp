@@ -155,14 +155,4 @@ std::string simOptionsHelp() {
     return text;
 }
 
-std::string_view servoKindName(ServoKind kind) {
-    switch (kind) {
-        case ServoKind::M850: return "850";
-        case ServoKind::M855: return "855";
-        case ServoKind::M760: return "760";
-        case ServoKind::None: break;
-    }
-    return "none";
-}
-
 }  // namespace servoprog::sim

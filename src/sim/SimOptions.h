@@ -52,6 +52,4 @@ void applySimOption(SimOptions& options, std::string_view key, std::string_view 
 // One line per key, for --help texts.
 std::string simOptionsHelp();
 
-std::string_view servoKindName(ServoKind kind);
-
 }  // namespace servoprog::sim
