@@ -42,15 +42,14 @@ bool AtomicFileWriter::open() {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
         fs::path candidate = folder / ("." + target_.filename().string() + suffix);
-        std::error_code ec;
-        if (fs::exists(candidate, ec) || ec) continue;
-        // Fail rather than open a file someone else created under this name.
+        // Created only if nothing has that name yet: another file is never opened.
         file_ = createNewFile(candidate);
         if (file_ != nullptr) {
             temp_ = std::move(candidate);
             return true;
         }
-        if (!fs::exists(folder, ec)) return false;
+        std::error_code ec;
+        if (!fs::exists(candidate, ec)) return false;  // the folder is the problem, not the name
     }
     return false;
 }
