@@ -12,6 +12,7 @@
 #include "CornerButton.h"
 #include "Fonts.h"
 #include "StatusLog.h"
+#include "link/ServoIdentity.h"
 #include "servoprog/BuildSettings.h"
 
 namespace servoprog::gui {
@@ -36,18 +37,18 @@ constexpr std::array<CommandButtonInfo, kCommandCount> kCommandButtons{{
 
 struct InfoLabelInfo {
     const char* name;
-    const char* empty;
+    const char* caption;  // the bare caption the core shows while no servo is known
     bool standardPage;
 };
 
 // Index = InfoLabel.
 constexpr std::array<InfoLabelInfo, 6> kInfoLabels{{
-    {"cxlblServoName", "Servo Name: ", true},
-    {"cxlblManuf", "Manufacture: ", true},
-    {"cxlblFirm", "Firmware: ", true},
-    {"cxlbl5", "Servo Name: ", false},
-    {"cxlbl6", "Manufacture: ", false},
-    {"cxlbl7", "Firmware: ", false},
+    {"cxlblServoName", link::kNameCaption, true},
+    {"cxlblManuf", link::kManufactureCaption, true},
+    {"cxlblFirm", link::kFirmwareCaption, true},
+    {"cxlbl5", link::kNameCaption, false},
+    {"cxlbl6", link::kManufactureCaption, false},
+    {"cxlbl7", link::kFirmwareCaption, false},
 }};
 
 // The outer page control is 760 x 673 and its page fills it, so the bottom
@@ -158,7 +159,7 @@ void buildParameterPages(MainWindowWidgets& w) {
     const std::array<QWidget*, 6> parent{w.cxgrpbx2, w.cxgrpbx2, w.cxgrpbx2, w.cxtbsht4, w.cxtbsht4, w.cxgrpbx4};
     for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {
         const auto& info = kInfoLabels[i];
-        w.infoLabels[i] = whiteLabel(parent[i], info.name, QString::fromLatin1(info.empty),
+        w.infoLabels[i] = whiteLabel(parent[i], info.name, QString::fromLatin1(info.caption),
                                      arial(12, info.standardPage), at[i]);
     }
     w.cxpgcntrl1->setCurrentWidget(w.cxtbsht1);
@@ -178,10 +179,6 @@ void buildCommandColumn(MainWindowWidgets& w) {
 }
 
 }  // namespace
-
-QString emptyInfoText(InfoLabel label) {
-    return QString::fromLatin1(kInfoLabels[static_cast<std::size_t>(label)].empty);
-}
 
 MainWindowWidgets buildMainWindowLayout(QWidget* form) {
     MainWindowWidgets w;

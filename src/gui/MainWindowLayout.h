@@ -4,8 +4,6 @@
 
 #include <array>
 
-#include <QString>
-
 #include "view/View.h"
 
 class QFrame;
@@ -53,9 +51,6 @@ struct MainWindowWidgets {
 
 // Builds the tree on `form` (the 746 x 612 client area of Form1).
 MainWindowWidgets buildMainWindowLayout(QWidget* form);
-
-// The empty text of an information label ("Servo Name: " ...).
-QString emptyInfoText(InfoLabel label);
 
 inline constexpr int kIndicatorLeft = 16;
 
