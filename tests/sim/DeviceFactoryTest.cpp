@@ -70,12 +70,6 @@ TEST(DeviceFactory, BadUrisAreRefusedWithAReason) {
     }
 }
 
-}  // namespace
-}  // namespace servoprog::devices
-
-namespace servoprog::devices {
-namespace {
-
 #ifdef SERVOPROG_HAVE_HID_TRANSPORT
 // Without hardware this only shows that the HID library starts and that
 // enumeration reports nothing but adapters (or nothing at all).
