@@ -1,4 +1,5 @@
-// Small painting helpers shared by the artwork files.
+// Small painting helpers shared by the artwork files; the layout fills its
+// panels with the same palette.
 #pragma once
 
 #include <QColor>
@@ -15,7 +16,6 @@ inline const QColor kPanel{0x23, 0x18, 0x15};      // the panel behind the pages
 inline const QColor kPanelDark{0x17, 0x12, 0x12};  // control panels on the pages
 inline const QColor kBand{30, 29, 34};             // behind the command column
 inline const QColor kRed{0xB0, 0x1E, 0x1E};
-inline const QColor kDeepRed{0x5C, 0x0D, 0x0D};
 inline const QColor kText{0xF2, 0xF2, 0xF2};
 inline const QColor kMuted{0x9A, 0x94, 0x92};
 inline const QColor kEdge{0x45, 0x38, 0x35};

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "Artwork.h"
+#include "ArtworkPaint.h"
 #include "ClickablePicture.h"
 #include "CornerButton.h"
 #include "Fonts.h"
@@ -168,7 +169,7 @@ void buildParameterPages(MainWindowWidgets& w) {
 void buildCommandColumn(MainWindowWidgets& w) {
     w.vgscn1 = make<QWidget>(w.rzpnl1, "vgscn1");
     w.vgscn1->setGeometry(640, 30, 105, 313);
-    fill(w.vgscn1, QColor(30, 29, 34));
+    fill(w.vgscn1, artwork::colors::kBand);
     for (std::size_t i = 0; i < kCommandButtons.size(); ++i) {
         const auto& info = kCommandButtons[i];
         auto* b = new CornerButton(QString::fromLatin1(info.text), w.vgscn1);
@@ -190,7 +191,7 @@ MainWindowWidgets buildMainWindowLayout(QWidget* form) {
     w.cxpgcntrl2 = hiddenTabPageControl(form, "cxpgcntrl2");
     w.cxpgcntrl2->setGeometry(-8, 0, kOuterPage.width(), kOuterPage.height());
     w.cxtbsht5 = page(w.cxpgcntrl2, "cxtbsht5");
-    fill(w.cxtbsht5, QColor(35, 24, 21));
+    fill(w.cxtbsht5, artwork::colors::kPanel);
 
     // Plain pictures first: the windowed elements lie above them.
     w.img1 = picture(w.cxtbsht5, "img1", QRect(8, 0, 761, 230),
@@ -211,7 +212,7 @@ MainWindowWidgets buildMainWindowLayout(QWidget* form) {
     w.rzpnl1 = make<QFrame>(w.cxtbsht5, "rzpnl1");
     w.rzpnl1->setFrameShape(QFrame::NoFrame);
     w.rzpnl1->setGeometry(0, 230, 760, 345);
-    fill(w.rzpnl1, QColor(0x23, 0x18, 0x15));
+    fill(w.rzpnl1, artwork::colors::kPanel);
     buildParameterPages(w);
     buildCommandColumn(w);
 
