@@ -17,39 +17,37 @@ class SimAdapterTest : public QObject {
     Q_OBJECT
 
 private:
-    // The window on a simulated adapter, or nullptr with the reason to skip.
-    std::unique_ptr<TForm1> openWindow(const std::string& uri, QString& skipReason) {
-        std::unique_ptr<link::DeviceController> devices;
-        try {
-            devices = devices::makeDeviceController(uri, {});
-        } catch (const std::exception& e) {
-            skipReason = QStringLiteral("the simulated adapter is not available yet: %1").arg(e.what());
-            return nullptr;
-        }
-        return std::make_unique<TForm1>(std::move(devices));
-    }
-
     static QStringList logOf(TForm1& w) { return w.widgets().cxm1->lines(); }
 
-    // Pumps the device controller as the event loop would. The adapter
-    // flows live in the core; until they handle an arrival the log stays
-    // empty, and the test is skipped rather than failed.
-    static bool pumpUntilLogged(TForm1& w) {
-        for (int i = 0; i < 5 && logOf(w).isEmpty(); ++i) {
-            w.pumpDevices();
+    // The window on a simulated adapter, its dialogs recorded in `rec`, pumped
+    // as the event loop would until the adapter's arrival is logged. On
+    // failure returns nullptr and says why in `failure`.
+    static std::unique_ptr<TForm1> startedWindow(const std::string& uri, Recorded& rec, QString& failure) {
+        std::unique_ptr<TForm1> window;
+        try {
+            window = std::make_unique<TForm1>(devices::makeDeviceController(uri, {}));
+        } catch (const std::exception& e) {
+            failure = QStringLiteral("no window on %1: %2").arg(QString::fromStdString(uri), e.what());
+            return nullptr;
+        }
+        recordDialogs(*window, rec);
+        for (int i = 0; i < 5 && logOf(*window).isEmpty(); ++i) {
+            window->pumpDevices();
             QCoreApplication::processEvents();
         }
-        return !logOf(w).isEmpty();
+        if (logOf(*window).isEmpty()) {
+            failure = QStringLiteral("the adapter's arrival was not logged after 5 pumps");
+            return nullptr;
+        }
+        return window;
     }
 
 private slots:
     void logAndIndicatorFollowTheAdapter() {
-        QString reason;
-        auto window = openWindow("sim", reason);
-        if (!window) QSKIP(qPrintable(reason));
         Recorded rec;
-        recordDialogs(*window, rec);
-        if (!pumpUntilLogged(*window)) QSKIP("the adapter arrival flow does not report yet (log empty after pumps)");
+        QString failure;
+        auto window = startedWindow("sim", rec, failure);
+        QVERIFY2(window, qPrintable(failure));
 
         QVERIFY(logOf(*window).contains(QStringLiteral("Adapter plug-in!")));
         QVERIFY(window->widgets().imgConn->isVisibleTo(window.get()));
@@ -60,12 +58,10 @@ private slots:
     }
 
     void compactServoSwitchesThePage() {
-        QString reason;
-        auto window = openWindow("sim:model=855", reason);
-        if (!window) QSKIP(qPrintable(reason));
         Recorded rec;
-        recordDialogs(*window, rec);
-        if (!pumpUntilLogged(*window)) QSKIP("the adapter arrival flow does not report yet (log empty after pumps)");
+        QString failure;
+        auto window = startedWindow("sim:model=855", rec, failure);
+        QVERIFY2(window, qPrintable(failure));
 
         // The 300 ms poll finds the servo and shows its page and identity.
         QTRY_COMPARE_WITH_TIMEOUT(window->widgets().cxpgcntrl1->currentWidget(), window->widgets().cxtbsht4, 3000);
