@@ -128,6 +128,14 @@ struct FirmwareRig {
             if (!view.openFilters.empty() && view.questions.empty()) arm(adapter().exchangeCount());
         };
     }
+    // The adapter goes away while the user is asked about the module.
+    void unplugWhenAsked() {
+        view.onDialog = [this] {
+            if (view.questions.empty()) return;
+            devices.unplugAdapter();
+            devices.pump();
+        };
+    }
 
     ScratchFolder scratch;
     sim::SimController devices;
@@ -137,5 +145,12 @@ struct FirmwareRig {
     firmware::SeededRandom random{12345};
     app::Controller controller{view, devices, clock, editor};
 };
+
+inline sim::SimOptions unrecognisedServo(const std::string& product = "Servo Programmer 1.1") {
+    sim::SimOptions o;
+    o.firmware = {0x01, 0x05, 0x02};  // second version byte not 6: the poll does not know the servo
+    o.product = product;
+    return o;
+}
 
 }  // namespace servoprog::testing

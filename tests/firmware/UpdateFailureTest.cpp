@@ -230,17 +230,11 @@ TEST(UpdateFailure, AdapterUnpluggedWhileChoosingTheFile) {
 }
 
 TEST(UpdateFailure, AdapterUnpluggedWhileTheUserIsAsked) {
-    sim::SimOptions o;
-    o.firmware = {0x01, 0x05, 0x02};
-    FirmwareRig rig(o);
+    FirmwareRig rig(unrecognisedServo());
     rig.connect();
     rig.view.confirmAnswer = true;
     rig.offer(goodText());
-    rig.view.onDialog = [&rig] {
-        if (rig.view.questions.empty()) return;
-        rig.devices.unplugAdapter();
-        rig.devices.pump();
-    };
+    rig.unplugWhenAsked();
     rig.update();
     EXPECT_EQ(rig.view.log,
               (Lines{"Boot Version:V1.0", "Adapter remove!", "0%", msg::kEraseError, msg::kAborted}));
@@ -249,17 +243,11 @@ TEST(UpdateFailure, AdapterUnpluggedWhileTheUserIsAsked) {
 }
 
 TEST(UpdateFailure, AdapterGoneDuringTheQuestionIsNoSuccessEvenWithNothingToSend) {
-    sim::SimOptions o;
-    o.firmware = {0x01, 0x05, 0x02};  // no recognised servo: the user is asked
-    FirmwareRig rig(o);
+    FirmwareRig rig(unrecognisedServo());  // the user is asked
     rig.connect();
     rig.view.confirmAnswer = true;
     rig.offer({idLine(1, 2, "SRV850")});  // the identification line alone
-    rig.view.onDialog = [&rig] {
-        if (rig.view.questions.empty()) return;
-        rig.devices.unplugAdapter();
-        rig.devices.pump();
-    };
+    rig.unplugWhenAsked();
     rig.update();
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", "Adapter remove!", "0%", msg::kAborted}));
     EXPECT_FALSE(rig.view.timerOn);

@@ -19,13 +19,6 @@ Lines standardText() {
             endOfFileRecord()};
 }
 
-sim::SimOptions unrecognisedServo(const std::string& product = "Servo Programmer 1.1") {
-    sim::SimOptions o;
-    o.firmware = {0x01, 0x05, 0x02};  // second version byte not 6: the poll does not know the servo
-    o.product = product;
-    return o;
-}
-
 std::string question(const std::string& module) {
     return std::string(msg::kConfirmBefore) + module + msg::kConfirmAfter;
 }
