@@ -401,6 +401,17 @@ void cbcDecryptWith(const aes_ctx& ctx, const std::uint8_t* in, std::uint8_t* ou
 
 }  // namespace
 
+void cbcEncryptBlocks(const aes_ctx& ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                      std::uint8_t* chain) {
+    if (!holdsKey(ctx, kBlockModeEncrypt)) return;
+    State previous = loadBlock(chain);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        previous = encryptState(xorState(loadBlock(in + 16 * i), previous), ctx.round_count, ctx.round_keys);
+        storeBlock(out + 16 * i, previous);
+    }
+    storeBlock(chain, previous);
+}
+
 void cbcDecryptBlocks(const aes_ctx& ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
                       std::uint8_t* chain) {
     if (!holdsKey(ctx, kBlockModeDecrypt)) return;

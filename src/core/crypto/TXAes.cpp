@@ -26,10 +26,6 @@ DefaultNotifier& defaultNotifier() {
 
 using Block = std::array<std::uint8_t, kAesBlockSize>;
 
-inline void xorInto(std::uint8_t* target, const std::uint8_t* source) {
-    for (std::size_t i = 0; i < kAesBlockSize; ++i) target[i] ^= source[i];
-}
-
 // Value of one hex digit, or -1.
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -137,11 +133,7 @@ bool TXAes::AESEncBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out
 
     Block chain;
     std::memcpy(chain.data(), iv, kAesBlockSize);
-    for (unsigned offset = 0; offset < length; offset += kAesBlockSize) {
-        xorInto(chain.data(), in + offset);
-        aes_enc_blk(chain.data(), out + offset, ctx);
-        std::memcpy(chain.data(), out + offset, kAesBlockSize);
-    }
+    detail::cbcEncryptBlocks(ctx, in, out, length / kAesBlockSize, chain.data());
     return true;
 }
 

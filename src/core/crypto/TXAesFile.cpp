@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "crypto/AesCbc.h"
 #include "crypto/TXAes.h"
 #include "servoprog/BuildSettings.h"
 
@@ -48,10 +49,6 @@ std::int32_t headerLength(const Block& header) {
     return static_cast<std::int32_t>(bits);
 }
 
-void xorInto(Block& target, const Block& source) {
-    for (std::size_t i = 0; i < kAesBlockSize; ++i) target[i] ^= source[i];
-}
-
 }  // namespace
 
 long TXAes::GetFileSize(std::FILE* stream) const {
@@ -85,8 +82,7 @@ bool TXAes::AESEncFile(const std::string& source, const std::string& destination
         block.fill(0);
         const auto wanted = static_cast<std::size_t>(std::min<long>(remaining, kAesBlockSize));
         std::fread(block.data(), 1, wanted, in.get());
-        xorInto(block, chain);
-        aes_enc_blk(block.data(), chain.data(), ctx);
+        detail::cbcEncryptBlocks(ctx, block.data(), chain.data(), 1, chain.data());
         std::fwrite(chain.data(), 1, chain.size(), out.get());
     }
     return true;
@@ -120,9 +116,7 @@ int TXAes::AESDecFile(const std::string& source, const std::string& destination,
     Block plain;
     while (length > 0) {
         if (std::fread(cipher.data(), 1, cipher.size(), in.get()) != cipher.size()) return kDecTruncated;
-        aes_dec_blk(cipher.data(), plain.data(), ctx);
-        xorInto(plain, chain);
-        chain = cipher;
+        detail::cbcDecryptBlocks(ctx, cipher.data(), plain.data(), 1, chain.data());
         const auto count = static_cast<std::size_t>(std::min<std::int32_t>(length, kAesBlockSize));
         std::fwrite(plain.data(), 1, count, out.get());
         length -= static_cast<std::int32_t>(kAesBlockSize);
