@@ -3,6 +3,7 @@
 
 #include "crypto/AesCbc.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -84,19 +85,12 @@ char* TXAes::HexToStr(const std::uint8_t* bytes, char* text, int count) const {
 
 bool TXAes::StrToHex(const char* text, int textLength, std::uint8_t* bytes, int count) const {
     if (count < 0 || textLength < 0 || textLength > 2 * count) return false;
+    // Check every digit before writing, so that a bad text leaves the bytes alone.
+    if (!std::all_of(text, text + textLength, [](char c) { return hexValue(c) >= 0; })) return false;
+    // A short text gives the low digits; the missing high ones are zeros.
     const int padding = 2 * count - textLength;
-    std::string digits(static_cast<std::size_t>(padding), '0');
-    digits.append(text, static_cast<std::size_t>(textLength));
-
-    std::string values(digits.size(), '\0');
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        const int value = hexValue(digits[i]);
-        if (value < 0) return false;
-        values[i] = static_cast<char>(value);
-    }
-    for (int i = 0; i < count; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(values[2 * i] << 4 | values[2 * i + 1]);
-    }
+    const auto digit = [&](int i) { return i < padding ? 0 : hexValue(text[i - padding]); };
+    for (int i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(digit(2 * i) << 4 | digit(2 * i + 1));
     return true;
 }
 
