@@ -27,9 +27,7 @@ private:
 
     template <typename W>
     W* find(const char* name) {
-        auto* w = window->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) qFatal("no element %s", name);
-        return w;
+        return findElement<W>(*window, name);
     }
     QString text(const char* label) { return find<QLabel>(label)->text(); }
     params::EditorModel& model() { return window->editor(); }

@@ -1,5 +1,6 @@
 // Helpers of the window tests: a device controller that sees no adapter (or
-// fails on demand), and a window whose dialogs and browser are recorded.
+// fails on demand), finding an element by its name, and a window whose dialogs
+// and browser are recorded.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 #include "MainWindow.h"
 #include "link/Transport.h"
@@ -40,6 +42,15 @@ struct Recorded {
     std::vector<Box> boxes;
     std::vector<QUrl> urls;
 };
+
+// The element of `root` with that object name; a missing one ends the test
+// program, since every later check would be meaningless.
+template <typename W>
+W* findElement(const QWidget& root, const char* name) {
+    auto* w = root.findChild<W*>(QString::fromLatin1(name));
+    if (w == nullptr) qFatal("no element %s", name);
+    return w;
+}
 
 // Routes the window's error boxes and web pages into `rec`.
 inline void recordDialogs(TForm1& window, Recorded& rec) {

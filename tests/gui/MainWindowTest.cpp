@@ -31,9 +31,7 @@ private:
 
     template <typename W>
     W* find(const char* name) {
-        auto* w = window->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) qFatal("no element %s", name);
-        return w;
+        return findElement<W>(*window, name);
     }
     QStringList logLines() { return window->widgets().cxm1->lines(); }
 
