@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -34,18 +35,10 @@ int msLeft(SteadyClock::time_point deadline) {
 // "HID 0471 13AA Servo Programmer 1.1" -> DeviceInfo; nullopt if malformed.
 std::optional<DeviceInfo> parseHello(const std::string& line, const std::string& key) {
     auto hex4 = [](std::string_view s, std::uint16_t& out) {
+        const char* end = s.data() + s.size();
         if (s.size() != 4) return false;
-        unsigned v = 0;
-        for (char c : s) {
-            const int d = (c >= '0' && c <= '9') ? c - '0'
-                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                   : -1;
-            if (d < 0) return false;
-            v = v * 16 + static_cast<unsigned>(d);
-        }
-        out = static_cast<std::uint16_t>(v);
-        return true;
+        const auto [ptr, ec] = std::from_chars(s.data(), end, out, 16);
+        return ec == std::errc() && ptr == end;
     };
     std::string_view s(line);
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
