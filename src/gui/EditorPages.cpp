@@ -165,6 +165,7 @@ void EditorPages::build() {
         s->setObjectName(qs(params::componentName(c)));
         s->setGeometry(kSliderPlaces[index(c)]);
         s->setStyleSheet(QString::fromLatin1(kSliderStyle));
+        s->setRange(model_.minimum(c), model_.maximum(c));  // fixed: the settings table's range
         s->setPageStep(c == TrackBar::Sensi || c == TrackBar::PPM ? 1 : 10);
         QObject::connect(s, &QSlider::valueChanged, s, [this, c](int v) { model_.setPosition(c, v); });
         sliders_[index(c)] = s;
@@ -225,10 +226,7 @@ void EditorPages::trackBarChanged(TrackBar c, Aspect aspect) {
     QSlider* s = sliders_[index(c)];
     const QSignalBlocker block(s);
     switch (aspect) {
-        case Aspect::Value:
-            s->setRange(model_.minimum(c), model_.maximum(c));
-            s->setValue(model_.position(c));
-            break;
+        case Aspect::Value: s->setValue(model_.position(c)); break;
         case Aspect::Enabled: s->setEnabled(model_.isEnabled(c)); break;
         case Aspect::Visible: s->setVisible(model_.isVisible(c)); break;
         case Aspect::Caption: break;
