@@ -1,5 +1,6 @@
 #include "CliSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -8,17 +9,15 @@
 
 namespace servoprog::cli {
 
-CliSession::CliSession(const GlobalOptions& globals) {
+namespace {
+std::unique_ptr<link::DeviceController> openDevices(const GlobalOptions& globals) {
     try {
-        devices_ = devices::makeDeviceController(globals.deviceUri, {globals.timeoutMs});
+        return devices::makeDeviceController(globals.deviceUri, {globals.timeoutMs});
     } catch (const std::invalid_argument& e) {
         throw CliExit(kExitUsage, e.what());
     }
-    controller_ = std::make_unique<app::Controller>(view_, *devices_, clock_, editor_);
-    controller_->FormCreate();
 }
 
-namespace {
 // No bus at all: nothing arrives, nothing can be checked out.
 class NoDevices final : public link::DeviceController {
 public:
@@ -28,8 +27,13 @@ public:
 };
 }  // namespace
 
-CliSession::CliSession(Offline) : devices_(std::make_unique<NoDevices>()) {
-    controller_ = std::make_unique<app::Controller>(view_, *devices_, clock_, editor_);
+CliSession::CliSession(const GlobalOptions& globals) : CliSession(openDevices(globals)) {}
+
+CliSession::CliSession(Offline) : CliSession(std::make_unique<NoDevices>()) {}
+
+CliSession::CliSession(std::unique_ptr<link::DeviceController> devices)
+    : devices_(std::move(devices)),
+      controller_(std::make_unique<app::Controller>(view_, *devices_, clock_, editor_)) {
     controller_->FormCreate();
 }
 
@@ -50,7 +54,7 @@ void CliSession::connectAdapter() {
         if (link.AdapterReady) return;
         if (link.AdapterAttached) throw CliExit(kExitNoAdapter, "the adapter failed its check (unexpected mode or no answer)");
         if (steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(milliseconds(devices_->pumpIntervalMs() < 50 ? devices_->pumpIntervalMs() : 50));
+        std::this_thread::sleep_for(milliseconds(std::min(devices_->pumpIntervalMs(), 50u)));
     }
     const std::string problem = devices_->accessProblem();
     throw CliExit(kExitNoAdapter, problem.empty() ? "no programming adapter found" : problem);

@@ -42,6 +42,8 @@ public:
     link::DeviceController& devices() { return *devices_; }
 
 private:
+    explicit CliSession(std::unique_ptr<link::DeviceController> devices);
+
     CliView view_;
     params::EditorModel editor_;
     link::SystemClock clock_;
