@@ -125,11 +125,7 @@ void TForm1::reportException(const QString& message) noexcept {
     }
     errorBoxOpen_ = true;
     try {
-        if (dialogs_.errorBox) {
-            dialogs_.errorBox(QString::fromLatin1(kApplicationTitle), message);
-        } else {
-            QMessageBox::critical(this, QString::fromLatin1(kApplicationTitle), message, QMessageBox::Ok);
-        }
+        errorBox(QString::fromLatin1(kApplicationTitle), message);
     } catch (...) {
         // Nothing more can be shown; the application goes on.
     }
@@ -265,11 +261,15 @@ bool TForm1::askFirmwareConfirm(std::string_view question) {
 }
 
 void TForm1::showError(std::string_view caption, std::string_view text) {
+    errorBox(toQString(caption), toQString(text));
+}
+
+void TForm1::errorBox(const QString& caption, const QString& text) {
     if (dialogs_.errorBox) {
-        dialogs_.errorBox(toQString(caption), toQString(text));
-        return;
+        dialogs_.errorBox(caption, text);
+    } else {
+        QMessageBox::critical(this, caption, text, QMessageBox::Ok);
     }
-    QMessageBox::critical(this, toQString(caption), toQString(text), QMessageBox::Ok);
 }
 
 }  // namespace servoprog::gui

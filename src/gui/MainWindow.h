@@ -95,6 +95,8 @@ private:
     template <typename Handler>
     void guarded(Handler&& handler) noexcept;
     void reportException(const QString& message) noexcept;
+    // The error box with an OK button, or its test replacement.
+    void errorBox(const QString& caption, const QString& text);
     void connectEvents();
     void openWebPage(std::string_view address);
 
