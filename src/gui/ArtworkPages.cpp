@@ -62,7 +62,6 @@ void drawSupportButton(QPainter& p, const QRectF& r) {
     p.drawEllipse(c, 9, 9);
     p.setFont(arial(13, true));
     p.drawText(QRectF(c.x() - 9, c.y() - 9, 18, 18), Qt::AlignCenter, QStringLiteral("?"));
-    p.setFont(arial(13, true));
     p.drawText(QRectF(r.left() + 34, r.top(), r.width() - 40, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("TECHNICAL SUPPORT"));
 }
