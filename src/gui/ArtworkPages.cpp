@@ -11,8 +11,7 @@ namespace {
 
 constexpr QSizeF kPage{765, 350};
 
-}  // namespace
-
+// A page heading: a red bar and the title in capitals.
 void drawHeading(QPainter& p, QPointF at, const QString& title) {
     p.setPen(Qt::NoPen);
     p.setBrush(colors::kRed);
@@ -23,8 +22,6 @@ void drawHeading(QPainter& p, QPointF at, const QString& title) {
     p.setPen(colors::kText);
     p.drawText(QPointF(at.x() + 12, at.y() + 18), title);
 }
-
-namespace {
 
 void drawBackground(QPainter& p) {
     QLinearGradient bg(0, 0, 0, kPage.height());

@@ -37,7 +37,4 @@ inline void smooth(QPainter& p) {
 // The maker's mark: a servo horn in a ring, `size` pixels across.
 void drawMakerMark(QPainter& p, QPointF centre, qreal size);
 
-// A page heading: a red bar and the title in capitals.
-void drawHeading(QPainter& p, QPointF topLeft, const QString& title);
-
 }  // namespace servoprog::gui::artwork
