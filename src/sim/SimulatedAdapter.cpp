@@ -61,6 +61,18 @@ std::vector<link::Report> SimulatedAdapter::requests() const {
     return out;
 }
 
+std::vector<std::uint8_t> SimulatedAdapter::requestCommands() const {
+    std::vector<std::uint8_t> out;
+    for (const auto& e : log_)
+        if (e.direction == Direction::Out) out.push_back(e.bytes[1]);
+    return out;
+}
+
+std::size_t SimulatedAdapter::countRequests(std::uint8_t command) const {
+    const auto codes = requestCommands();
+    return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), command));
+}
+
 std::vector<link::Report> SimulatedAdapter::replies() const {
     std::vector<link::Report> out;
     for (const auto& e : log_)

@@ -70,6 +70,8 @@ public:
     const std::vector<LoggedReport>& log() const { return log_; }
     std::vector<link::Report> requests() const;  // the output reports of the log, in order
     std::vector<link::Report> replies() const;   // the input reports of the log, in order
+    std::vector<std::uint8_t> requestCommands() const;  // the command byte of each request, in order
+    std::size_t countRequests(std::uint8_t command) const;
     void clearLog() { log_.clear(); }
 
 private:

@@ -2,7 +2,6 @@
 // that does not sleep: the window without the window.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,15 +29,8 @@ struct Rig {
     void tick() { controller.tmr1Timer(); }
 
     // Request command codes sent to adapter i, in order.
-    std::vector<std::uint8_t> commands(std::size_t i = 0) {
-        std::vector<std::uint8_t> codes;
-        for (const auto& r : adapter(i).requests()) codes.push_back(r[1]);
-        return codes;
-    }
-    std::size_t countOf(std::uint8_t command, std::size_t i = 0) {
-        auto c = commands(i);
-        return static_cast<std::size_t>(std::count(c.begin(), c.end(), command));
-    }
+    std::vector<std::uint8_t> commands(std::size_t i = 0) { return adapter(i).requestCommands(); }
+    std::size_t countOf(std::uint8_t command, std::size_t i = 0) { return adapter(i).countRequests(command); }
     void forget() {
         for (std::size_t i = 0; i < devices.adapterCount(); ++i) adapter(i).clearLog();
         view.log.clear();

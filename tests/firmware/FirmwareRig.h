@@ -99,15 +99,8 @@ struct FirmwareRig {
     }
     void update() { controller.imgUPFClick(); }
 
-    std::vector<std::uint8_t> commands() {
-        std::vector<std::uint8_t> codes;
-        for (const auto& r : adapter().requests()) codes.push_back(r[1]);
-        return codes;
-    }
-    std::size_t countOf(std::uint8_t command) {
-        const auto c = commands();
-        return static_cast<std::size_t>(std::count(c.begin(), c.end(), command));
-    }
+    std::vector<std::uint8_t> commands() { return adapter().requestCommands(); }
+    std::size_t countOf(std::uint8_t command) { return adapter().countRequests(command); }
     // The CmdBootRecord frames as built, before masking.
     std::vector<firmware::Frame> sentFrames() {
         std::vector<firmware::Frame> frames;
