@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "CommandRegistry.h"
+#include "firmware/UpdateMessages.h"
 #include "params/Settings.h"
 
 namespace servoprog::cli {
@@ -84,7 +85,7 @@ std::optional<std::string> Station::programOne() {
         view.answerConfirm(options_.confirmUnknownModule ? CliView::Confirm::Yes : CliView::Confirm::No);
         const auto before = view.lineCount();
         controller.imgUPFClick();
-        if (lastLine(before) != "Success Update!") return "update: " + lastLine(before);
+        if (lastLine(before) != firmware::msg::kSuccess) return "update: " + lastLine(before);
         // A successful update makes the poll announce the servo afresh.
         if (waitForPlugIn() != Wait::Servo) return std::string("servo not seen again after its update");
     }
