@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <type_traits>
 
 #include "app/Controller.h"
 #include "params/EditorModel.h"
@@ -36,7 +37,7 @@ void ReadCommand(benchmark::State& state) {
     }
     const double perRead = totalMs / static_cast<double>(state.iterations());
     state.counters["wall_ms"] = perRead;
-    if (std::is_same_v<ClockType, link::SystemClock>) state.counters["above_pauses_ms"] = perRead - kProtocolPausesMs;
+    if constexpr (std::is_same_v<ClockType, link::SystemClock>) state.counters["above_pauses_ms"] = perRead - kProtocolPausesMs;
 }
 
 // Real pauses: the wall time a user waits.
