@@ -60,8 +60,22 @@ void CliSession::connectAdapter() {
     throw CliExit(kExitNoAdapter, problem.empty() ? "no programming adapter found" : problem);
 }
 
-void CliSession::pollOnce() {
-    if (view_.pollTimerOn()) controller_->tmr1Timer();
+link::PollOutcome CliSession::pollOnce() {
+    return view_.pollTimerOn() ? controller_->tmr1Timer() : link::PollOutcome::AdapterNotReady;
+}
+
+void CliSession::requireServoSettings() {
+    switch (controller_->loadServoSettings()) {
+    case params::ReadOutcome::Ok:
+        return;
+    case params::ReadOutcome::NotDecoded:
+        throw CliExit(kExitFailed, "the settings of a model 760 servo cannot be decoded by this tool; nothing was changed on the servo");
+    case params::ReadOutcome::NotReady:
+    case params::ReadOutcome::NoServo:
+    case params::ReadOutcome::Failed:
+        break;
+    }
+    throw CliExit(kExitFailed);
 }
 
 }  // namespace servoprog::cli

@@ -27,12 +27,18 @@ public:
     // CliExit(3) with a clear message when it does not.
     void connectAdapter();
     // One tick of the presence poll, as the window's timer would run it.
-    void pollOnce();
+    link::PollOutcome pollOnce();
     // Both, the usual start of a device command.
-    void start() {
+    link::PollOutcome start() {
         connectAdapter();
-        pollOnce();
+        return pollOnce();
     }
+    // Makes sure the editor holds the plugged servo's own settings (reading
+    // them when the poll's plug-in read did not), so that changing some of
+    // them and writing sends the servo back its own values for the rest.
+    // Throws CliExit(1) when they cannot be had; the Read command's line has
+    // said why.
+    void requireServoSettings();
     // Lets the device controller deliver arrivals and unplugs.
     void pump();
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Terminal.h"
-#include "link/ServoIdentity.h"
 
 namespace servoprog::cli {
 namespace {
@@ -108,26 +107,6 @@ void CliView::showError(std::string_view, std::string_view text) {
 std::string CliView::label(InfoLabel label) const {
     auto it = labels_.find(label);
     return it == labels_.end() ? std::string() : it->second;
-}
-
-}  // namespace servoprog::cli
-
-namespace servoprog::cli {
-
-std::string CliView::labelValue(InfoLabel l) const {
-    const bool firmware = l == InfoLabel::StdFirm || l == InfoLabel::CompactFirm;
-    const bool manufacture = l == InfoLabel::StdManuf || l == InfoLabel::CompactManuf;
-    const std::string prefix = firmware ? link::kFirmwareCaption
-                               : manufacture ? link::kManufactureCaption
-                                             : link::kNameCaption;
-    const std::string text = label(l);
-    return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
-}
-
-CliView::ShownIdentity CliView::shownIdentity(int model) const {
-    const bool compact = model == 855;
-    return {labelValue(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm),
-            labelValue(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf)};
 }
 
 }  // namespace servoprog::cli

@@ -41,14 +41,6 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
     std::size_t lineCount() const { return lines_.size(); }
     std::string label(InfoLabel label) const;
-    // The value a label shows, without its caption: "V010602" for "Firmware: V010602".
-    std::string labelValue(InfoLabel label) const;
-    // Firmware and manufacture date as the poll showed them for a servo of `model`
-    // (the compact page's labels for an 855, the standard page's otherwise).
-    struct ShownIdentity {
-        std::string firmware, manufacture;
-    };
-    ShownIdentity shownIdentity(int model) const;
     bool connected() const { return connected_; }
     bool defaultEnabled() const { return defaultEnabled_; }
     bool pollTimerOn() const { return timerOn_; }

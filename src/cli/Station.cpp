@@ -96,8 +96,7 @@ std::optional<std::string> Station::programOne() {
     if (view.errors().size() != errors) return "cannot open " + options_.parameterFile;
 
     const auto before = view.lineCount();
-    controller.img5Click();
-    if (lastLine(before) != "Success write parameter!") return "write: " + lastLine(before);
+    if (controller.img5Click() != params::WriteOutcome::Ok) return "write: " + lastLine(before);
 
     const auto v = controller.verifyWrite();
     if (!v.readBack) return std::string("verify: cannot read the block back");
@@ -128,9 +127,8 @@ std::string Station::settingsHash() const {
 
 void Station::report(unsigned index, const std::optional<std::string>& failure) {
     const auto& poll = session_.controller().pollState();
-    const auto shown = session_.view().shownIdentity(poll.ServoModel);
-    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, poll.ServoName.c_str(), shown.firmware.c_str(),
-                 shown.manufacture.c_str(),
+    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, poll.ServoName.c_str(), poll.ServoFirmware.c_str(),
+                 poll.ServoManufacture.c_str(),
                  failure ? ("FAIL " + *failure).c_str() : "PASS");
     std::fflush(out_);
     if (options_.csvLog) appendCsv(index, failure);
@@ -143,11 +141,10 @@ void Station::appendCsv(unsigned index, const std::optional<std::string>& failur
     std::FILE* csv = std::fopen(options_.csvLog->c_str(), "ab");
     if (csv == nullptr) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);
     const auto& poll = session_.controller().pollState();
-    const auto shown = session_.view().shownIdentity(poll.ServoModel);
     if (fresh) std::fputs("time,count,name,firmware,date,settings,result\n", csv);
     const std::string row =
         utcNow() + "," + std::to_string(index) + "," + csvField(poll.ServoName) + "," +
-        csvField(shown.firmware) + "," + csvField(shown.manufacture) + "," + settingsHash() + "," + csvField(failure ? "FAIL " + *failure : "PASS") + "\n";
+        csvField(poll.ServoFirmware) + "," + csvField(poll.ServoManufacture) + "," + settingsHash() + "," + csvField(failure ? "FAIL " + *failure : "PASS") + "\n";
     std::fputs(row.c_str(), csv);
     if (std::fclose(csv) != 0) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);
 }

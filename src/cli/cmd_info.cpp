@@ -16,10 +16,16 @@ CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitS
     cmd->footer("Example:\n  servoctl --device sim info\n  servoctl info --json");
     cmd->callback([&globals, &exitStatus, json] {
         CliSession session(globals);
-        session.start();
+        switch (session.start()) {
+        case link::PollOutcome::NoAnswer:
+            throw CliExit(kExitFailed, "the adapter did not answer the servo poll");
+        case link::PollOutcome::PlugInReadFailed:
+            throw CliExit(kExitFailed, "the servo did not answer the read of its settings (name and manufacture date)");
+        default:
+            break;
+        }
         const auto& link = session.controller().linkState();
         const auto& poll = session.controller().pollState();
-        auto& view = session.view();
 
         Record r;
         r.push_back({"adapter", link.AdapterDevice ? link.AdapterDevice->productString() : ""});
@@ -29,11 +35,10 @@ CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitS
         } else {
             r.push_back({"servo", "present"});
             r.push_back({"model", std::to_string(poll.ServoModel), true});
-            const auto shown = view.shownIdentity(poll.ServoModel);
-            r.push_back({"firmware", shown.firmware});
+            r.push_back({"firmware", poll.ServoFirmware});
             r.push_back({"name", poll.ServoName});
-            r.push_back({"manufacture", shown.manufacture});
-            r.push_back({"default-available", view.defaultEnabled() ? "yes" : "no"});
+            r.push_back({"manufacture", poll.ServoManufacture});
+            r.push_back({"default-available", poll.DefaultAvailable ? "yes" : "no"});
         }
         printRecord(r, *json);
         exitStatus = kExitOk;

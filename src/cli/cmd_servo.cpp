@@ -12,25 +12,13 @@
 namespace servoprog::cli {
 namespace {
 
-// The line the command appended, or empty when it appended none.
-std::string newLine(const CliView& view, std::size_t before) {
-    return view.lineCount() > before ? view.lines().back() : std::string();
-}
-
-void requireIdleAdapter(CliSession& session) {
-    if (session.controller().pollState().PollBusy) {
-        throw CliExit(kExitFailed, "the adapter did not answer the servo poll");
-    }
-}
-
 void identityFields(Record& r, CliSession& session) {
     const auto& poll = session.controller().pollState();
-    // Read writes the standard page's firmware label for every model, and the
-    // date only for an 850.
+    // Read finds the manufacture date only in an 850's block.
     r.push_back({"model", std::to_string(poll.ServoModel), true});
-    r.push_back({"firmware", session.view().labelValue(InfoLabel::StdFirm)});
+    r.push_back({"firmware", poll.ServoFirmware});
     r.push_back({"name", poll.ServoName});
-    if (poll.ServoModel == 850) r.push_back({"manufacture", session.view().labelValue(InfoLabel::StdManuf)});
+    if (poll.ServoModel == 850) r.push_back({"manufacture", poll.ServoManufacture});
 }
 
 void saveBlock(const std::string& path, std::array<std::uint8_t, 95> block) {
@@ -49,15 +37,13 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
     cmd->callback([&globals, &exitStatus, out, json] {
         CliSession session(globals);
         session.start();
-        requireIdleAdapter(session);
-        const auto before = session.view().lineCount();
-        session.controller().imgReadClick();
-        const int model = session.controller().pollState().ServoModel;
-        const std::string line = newLine(session.view(), before);
-        if (!(line == "Success read parameter!" || (line.empty() && model == 760))) {
+        const auto outcome = session.controller().imgReadClick();
+        // A 760 is read but not decoded: its identity and raw block still come out.
+        if (outcome != params::ReadOutcome::Ok && outcome != params::ReadOutcome::NotDecoded) {
             exitStatus = kExitFailed;
             return;
         }
+        const int model = session.controller().pollState().ServoModel;
         Record r;
         identityFields(r, session);
         appendSettings(r, session.editor(), model);
@@ -82,20 +68,20 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         if (file->empty() && sets->empty()) throw CliExit(kExitUsage, "write needs a FILE.svo or --set NAME=VALUE");
         CliSession session(globals);
         session.start();
-        requireIdleAdapter(session);
         auto& controller = session.controller();
-        // The editor starts from the servo's own settings, as in the window after plug-in.
+        // The editor must hold whole settings before some of them change: the
+        // file's, or else the servo's own, so only what was asked changes.
         if (!file->empty()) {
             session.view().answerOpen(*file);
             const auto errors = session.view().errors().size();
             controller.imgOpenClick();
             if (session.view().errors().size() != errors) throw CliExit(kExitUsage);
+        } else {
+            session.requireServoSettings();
         }
         if (!sets->empty()) applyAssignments(session.editor(), controller.pollState().ServoModel, *sets);
 
-        const auto before = session.view().lineCount();
-        controller.img5Click();
-        if (newLine(session.view(), before) != "Success write parameter!") {
+        if (controller.img5Click() != params::WriteOutcome::Ok) {
             exitStatus = kExitFailed;
             return;
         }
@@ -124,10 +110,24 @@ CommandRegistration defaultCommand(40, [](CLI::App& app, GlobalOptions& globals,
     cmd->callback([&globals, &exitStatus] {
         CliSession session(globals);
         session.start();
-        requireIdleAdapter(session);
-        const auto before = session.view().lineCount();
-        session.controller().vgcrnrbtnCornerButton9Click();
-        exitStatus = newLine(session.view(), before) == "Success to default!" ? kExitOk : kExitFailed;
+        // Whether a recognised servo knows Default is decided from its block,
+        // so make sure that was read. Without a recognised servo, or after a
+        // poll that got no answer, the flow decides as the window's button does.
+        const auto& poll = session.controller().pollState();
+        if (poll.ServoPresent && !poll.PollBusy) session.requireServoSettings();
+        switch (session.controller().vgcrnrbtnCornerButton9Click()) {
+        case params::DefaultOutcome::Ok:
+            exitStatus = kExitOk;
+            return;
+        case params::DefaultOutcome::NotReady:
+            throw CliExit(kExitFailed, "the adapter did not answer the servo poll; nothing was sent");
+        case params::DefaultOutcome::NotAvailable:
+            throw CliExit(kExitFailed, "this servo does not know the Default command (only an 850 made in July 2020 "
+                                       "or later does); nothing was sent");
+        case params::DefaultOutcome::Failed:
+            break;
+        }
+        exitStatus = kExitFailed;
     });
 });
 

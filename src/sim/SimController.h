@@ -35,6 +35,8 @@ public:
     void plugAdapter(std::size_t index = 0);
     void unplugAdapter(std::size_t index = 0);
     bool isCheckedOut(std::size_t index = 0) const;
+    // What the listener is told of adapter `index` when it arrives.
+    link::DeviceInfo infoOf(std::size_t index) const;
 
 private:
     class Device;
@@ -43,7 +45,6 @@ private:
         bool reported = false;    // the listener was told of an arrival and no unplug since
         unsigned reportedGeneration = 0;
     };
-    link::DeviceInfo infoOf(std::size_t index) const;
     bool alive(std::size_t index, unsigned generation) const;
 
     std::vector<Slot> slots_;

@@ -48,7 +48,7 @@ TEST(AdapterLifecycle, AdapterInUpdateModeIsSwitchedToServoMode) {
 
 TEST(AdapterLifecycle, AdapterInUnknownModeFailsSilently) {
     Rig rig(inMode(5));
-    rig.devices.pump();
+    EXPECT_EQ(rig.controller.jv1Arrival(rig.devices.infoOf(0)), link::ArrivalOutcome::CheckFailed);
     EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::CmdReadAdapter});
     EXPECT_TRUE(rig.view.log.empty());
     EXPECT_FALSE(rig.view.connected);
@@ -106,7 +106,8 @@ TEST(AdapterLifecycle, ArrivalThatCannotBeCheckedOutRunsTheDetachSteps) {
     ASSERT_EQ(rig.view.log.back(), "Adapter remove!");
     const auto lines = rig.view.log.size();
     // A matching device is announced but is gone before it can be taken.
-    rig.controller.jv1Arrival({"ghost", link::kAdapterVendorId, link::kAdapterProductId, "x"});
+    EXPECT_EQ(rig.controller.jv1Arrival({"ghost", link::kAdapterVendorId, link::kAdapterProductId, "x"}),
+              link::ArrivalOutcome::Unavailable);
     EXPECT_EQ(rig.view.log.size(), lines + 1);
     EXPECT_EQ(rig.view.log.back(), "Adapter remove!");
     EXPECT_FALSE(rig.view.timerOn);
@@ -135,7 +136,7 @@ TEST(AdapterLifecycle, OtherDevicesChangeNothing) {
     Rig rig;
     rig.devices.pump();
     const auto before = rig.view.log;
-    rig.controller.jv1Arrival({"mouse", 0x046D, 0xC077, "Mouse"});
+    EXPECT_EQ(rig.controller.jv1Arrival({"mouse", 0x046D, 0xC077, "Mouse"}), link::ArrivalOutcome::NotAdapter);
     rig.controller.jv1DeviceUnplug({"mouse", 0x046D, 0xC077, "Mouse"});
     // Same IDs as the adapter but not the device held.
     rig.controller.jv1DeviceUnplug({"other", link::kAdapterVendorId, link::kAdapterProductId, "x"});

@@ -163,6 +163,15 @@ TEST_F(ServoctlProcess, ExitStatusOfEachFailureClass) {
         {"adapter check fails", {"--mode", "5"}, {"info"}, 3, "Error: the adapter failed its check"},
         {"command fails", {"--model", "none"}, {"read"}, 1, "Error 02:Please check connect of module!"},
         {"default refused", {"--model", "none", "--noservo", "status0"}, {"default"}, 1, "Error! Can't set default!"},
+        // Exchange 1 is the adapter check, 2 the poll, 3 on the plug-in read of the block.
+        {"info, poll unanswered", {"--silent-after", "1"}, {"info"}, 1, "Error: the adapter did not answer the servo poll"},
+        {"info, block unanswered", {"--silent-after", "2"}, {"info"}, 1, "Error: the servo did not answer the read"},
+        {"read, poll unanswered", {"--silent-after", "1"}, {"read"}, 1, "Error 01:Please check connect of module!"},
+        {"write, poll unanswered", {"--silent-after", "1"}, {"write", "x.svo"}, 1, "Error 05:Please check connect or module"},
+        {"write --set, block unread", {"--silent-after", "2"}, {"write", "--set", "angle=50"}, 1,
+         "Servo plug-in!\nError 02:Please check connect of module!\n"},
+        {"default on an 855", {"--model", "855"}, {"default"}, 1, "does not know the Default command"},
+        {"default on an 850 of June 2020", {"--date", "2020-6-30"}, {"default"}, 1, "does not know the Default command"},
     };
     writeFile("x.svo", std::string(95, '\0'));
     const auto home = fs::current_path();
@@ -178,6 +187,7 @@ TEST_F(ServoctlProcess, ExitStatusOfEachFailureClass) {
         const RunResult r = servoctl(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Success"), std::string::npos) << r.err;
     }
     fs::current_path(home);
 }

@@ -74,13 +74,25 @@ void Controller::FormCreate() {
 
 void Controller::FormDestroy() { d_->lifecycle.releaseAdapter(); }
 
-void Controller::jv1Arrival(const link::DeviceInfo& device) { d_->lifecycle.jv1Arrival(device); }
+link::ArrivalOutcome Controller::jv1Arrival(const link::DeviceInfo& device) { return d_->lifecycle.jv1Arrival(device); }
 void Controller::jv1DeviceUnplug(const link::DeviceInfo& device) { d_->lifecycle.jv1DeviceUnplug(device); }
-void Controller::tmr1Timer() { d_->servoPoll.tmr1Timer(); }
-void Controller::imgReadClick() { d_->commands.imgReadClick(); }
-void Controller::img5Click() { d_->commands.img5Click(); }
-void Controller::vgcrnrbtnCornerButton9Click() { d_->commands.vgcrnrbtnCornerButton9Click(); }
-void Controller::imgOpenClick() { d_->files.imgOpenClick(); }
+link::PollOutcome Controller::tmr1Timer() { return d_->servoPoll.tmr1Timer(); }
+params::ReadOutcome Controller::imgReadClick() { return d_->commands.imgReadClick(); }
+params::WriteOutcome Controller::img5Click() { return d_->commands.img5Click(); }
+params::DefaultOutcome Controller::vgcrnrbtnCornerButton9Click() { return d_->commands.vgcrnrbtnCornerButton9Click(); }
+
+params::ReadOutcome Controller::loadServoSettings() {
+    const auto& poll = d_->poll;
+    if (d_->link.AdapterReady && !poll.PollBusy && poll.ServoPresent && poll.ServoSettingsShown) {
+        return params::ReadOutcome::Ok;
+    }
+    return d_->commands.imgReadClick();
+}
+void Controller::imgOpenClick() {
+    d_->files.imgOpenClick();
+    // The editor may now hold a file's settings rather than the servo's.
+    d_->poll.ServoSettingsShown = false;
+}
 void Controller::imgSaveClick() { d_->files.imgSaveClick(); }
 void Controller::imgUPFClick() { d_->firmware.imgUPFClick(); }
 

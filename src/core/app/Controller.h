@@ -9,6 +9,8 @@
 
 #include "link/Clock.h"
 #include "link/LinkState.h"
+#include "link/AdapterLifecycle.h"
+#include "link/ServoPoll.h"
 #include "link/Transport.h"
 #include "params/commands/ServoCommands.h"
 #include "view/View.h"
@@ -41,19 +43,24 @@ public:
     // Device controller notifications (DeviceListener).
     void deviceArrived(const link::DeviceInfo& device) override { jv1Arrival(device); }
     void deviceUnplugged(const link::DeviceInfo& device) override { jv1DeviceUnplug(device); }
-    void jv1Arrival(const link::DeviceInfo& device);
+    link::ArrivalOutcome jv1Arrival(const link::DeviceInfo& device);
     void jv1DeviceUnplug(const link::DeviceInfo& device);
 
     // The 300 ms poll timer.
-    void tmr1Timer();
+    link::PollOutcome tmr1Timer();
 
     // Command column.
-    void imgReadClick();                  // Read
-    void img5Click();                     // Write
-    void vgcrnrbtnCornerButton9Click();   // Default
+    params::ReadOutcome imgReadClick();                   // Read
+    params::WriteOutcome img5Click();                     // Write
+    params::DefaultOutcome vgcrnrbtnCornerButton9Click(); // Default
     void imgOpenClick();                  // Open
     void imgSaveClick();                  // Save
     void imgUPFClick();                   // UPF (firmware update)
+
+    // Makes sure the editor holds the plugged servo's own settings before
+    // anyone changes some of them and writes: runs Read unless the plug-in
+    // read or an earlier Read already put them there. Ok when they are there.
+    params::ReadOutcome loadServoSettings();
 
     // Working on files without a servo (servoctl show/set): the model whose
     // codec Open and Save use, as if the poll had recognised it.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "link/LinkMessages.h"
 #include "link/ServoIdentity.h"
 
 namespace servoprog::link {
@@ -12,8 +13,8 @@ bool isAdapter(const DeviceInfo& device) {
 }
 }  // namespace
 
-void AdapterLifecycle::jv1Arrival(const DeviceInfo& device) {
-    if (!isAdapter(device)) return;
+ArrivalOutcome AdapterLifecycle::jv1Arrival(const DeviceInfo& device) {
+    if (!isAdapter(device)) return ArrivalOutcome::NotAdapter;
     // A second adapter arriving while one is held is not used; the held one
     // is checked again instead.
     if (link_.AdapterDevice == nullptr) {
@@ -24,11 +25,12 @@ void AdapterLifecycle::jv1Arrival(const DeviceInfo& device) {
         OnAdapterAttached();
         poll_.ServoWasPresent = false;
         poll_.ServoPresent = false;
-    } else {
-        link_.AdapterAttached = false;
-        OnAdapterDetached();
-        view_.stopPollTimer();
+        return link_.AdapterReady ? ArrivalOutcome::Ready : ArrivalOutcome::CheckFailed;
     }
+    link_.AdapterAttached = false;
+    OnAdapterDetached();
+    view_.stopPollTimer();
+    return ArrivalOutcome::Unavailable;
 }
 
 void AdapterLifecycle::OnAdapterAttached() {
@@ -39,8 +41,8 @@ void AdapterLifecycle::OnAdapterAttached() {
     link_.AdapterAnnounced = true;
     link_.AdapterReady = true;
     view_.logClear();
-    view_.logAppend("Info:" + link_.AdapterDevice->productString());
-    view_.logAppend("Adapter plug-in!");
+    view_.logAppend(msg::kAdapterInfoPrefix + link_.AdapterDevice->productString());
+    view_.logAppend(msg::kAdapterPlugIn);
     view_.showConnectionState(true);
     view_.startPollTimer();
 }
@@ -55,16 +57,17 @@ bool AdapterLifecycle::CheckAdapter() {
     exchange_.WriteBlock(CmdSetAdapterMode, kSetModeServoAddress, state.data(), kAdapterStateSize);
     exchange_.ReadBlock(CmdReadAdapter, 0, state.data(), kAdapterStateSize);
     if (state[0] != kAdapterModeServo) return false;
-    view_.logAppend("Initial read parameter!");
+    view_.logAppend(msg::kAdapterSwitchedBack);
     return true;
 }
 
 void AdapterLifecycle::OnAdapterDetached() {
     link_.AdapterReady = false;
     view_.showConnectionState(false);
-    if (link_.AdapterAnnounced) view_.logAppend("Adapter remove!");
+    if (link_.AdapterAnnounced) view_.logAppend(msg::kAdapterRemove);
     poll_.ServoWasPresent = false;
     poll_.ServoPresent = false;
+    poll_.ServoSettingsShown = false;
     resetInfoLabels(view_);
 }
 

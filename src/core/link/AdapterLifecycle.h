@@ -10,13 +10,21 @@
 
 namespace servoprog::link {
 
+// What an arrival notification came to.
+enum class ArrivalOutcome {
+    NotAdapter,   // some other device: ignored
+    Unavailable,  // the adapter is listed but could not be taken (in use, no permission, gone)
+    CheckFailed,  // held, but it answered with a mode the tool does not use, or not at all
+    Ready,        // held, checked and announced; the poll runs
+};
+
 class AdapterLifecycle {
 public:
     AdapterLifecycle(LinkState& link, PollState& poll, ReportExchange& exchange,
                      DeviceController& devices, View& view)
         : link_(link), poll_(poll), exchange_(exchange), devices_(devices), view_(view) {}
 
-    void jv1Arrival(const DeviceInfo& device);
+    ArrivalOutcome jv1Arrival(const DeviceInfo& device);
     void jv1DeviceUnplug(const DeviceInfo& device);
     // Releases a held adapter without sending anything (window destruction).
     void releaseAdapter();

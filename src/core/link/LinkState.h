@@ -26,6 +26,17 @@ struct PollState {
     bool ServoPresent = false;
     bool ServoWasPresent = false;
     std::string ServoName;
+    // The rest of the servo's identity, as the plug-in read or the Read
+    // command found it; empty until known.
+    std::string ServoFirmware;     // "V010602"
+    std::string ServoManufacture;  // "2020/7/15"
+    // Whether the Default command may be sent: the window's Default button
+    // shows it, and the Default flow refuses while it is false.
+    bool DefaultAvailable = true;
+    // The editor holds this servo's own settings (the plug-in read or Read put
+    // them there). False after a failed read, a removal or an Open: then a
+    // Write would send the editor's values for settings nobody chose.
+    bool ServoSettingsShown = false;
 };
 
 }  // namespace servoprog::link

@@ -47,6 +47,9 @@ inline constexpr std::size_t kAdapterStateSize = 32;
 // 0x90 carries the new mode in the address high byte: address 0x0600 = mode 6.
 inline constexpr std::uint16_t kSetModeServoAddress = 0x0600;
 
+// The servo's one-byte answer to CmdDefaults once it has restored them.
+inline constexpr std::uint8_t kDefaultsDone = 0xAA;
+
 inline constexpr std::size_t kParameterBlockSize = 95;
 inline constexpr std::size_t kIdentitySize = 4;
 

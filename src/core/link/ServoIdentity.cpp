@@ -33,6 +33,10 @@ bool defaultAvailableForDate(const std::uint8_t* block) {
     return year > 20 || (year == 20 && month >= 7);
 }
 
+bool defaultAvailableFor(int servoModel, const std::uint8_t* block) {
+    return servoModel == 850 && defaultAvailableForDate(block);
+}
+
 void resetInfoLabels(View& view) {
     view.setInfoLabel(InfoLabel::StdName, kNameCaption);
     view.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption);

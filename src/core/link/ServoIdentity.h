@@ -28,6 +28,9 @@ std::string manufactureDateFromBlock(const std::uint8_t* block);
 
 // Model-850 servos made in July 2020 or later know the Default command.
 bool defaultAvailableForDate(const std::uint8_t* block);
+// The one rule for the Default command, given the servo's model and block:
+// only an 850 made in July 2020 or later.
+bool defaultAvailableFor(int servoModel, const std::uint8_t* block);
 
 // Captions of the information labels; each ends with the blank the value follows.
 inline constexpr const char* kNameCaption = "Servo Name: ";

@@ -2,14 +2,15 @@
 
 #include <array>
 
+#include "link/LinkMessages.h"
 #include "link/ServoIdentity.h"
 
 namespace servoprog::link {
 
-void ServoPoll::tmr1Timer() {
+PollOutcome ServoPoll::tmr1Timer() {
     if (!link_.AdapterReady || link_.AdapterDevice == nullptr) {
         poll_.PollBusy = false;
-        return;
+        return PollOutcome::AdapterNotReady;
     }
     poll_.PollBusy = true;
 
@@ -19,9 +20,9 @@ void ServoPoll::tmr1Timer() {
     request[0] = kReportId;
     request[1] = CmdIdentify;
     request[4] = kIdentitySize;
-    if (!link_.AdapterDevice->writeReport(request)) return;  // PollBusy stays set
+    if (!link_.AdapterDevice->writeReport(request)) return PollOutcome::NoAnswer;  // PollBusy stays set
     Report reply{};
-    if (!link_.AdapterDevice->readReport(reply)) return;
+    if (!link_.AdapterDevice->readReport(reply)) return PollOutcome::NoAnswer;
 
     const bool good = reply[reply::kStatus] == 1 && reply[reply::kError] == 0;
     if (good) {
@@ -42,30 +43,53 @@ void ServoPoll::tmr1Timer() {
         poll_.ServoPresent = false;
     }
 
-    if (!poll_.ServoWasPresent && poll_.ServoPresent) announcePlugIn(reply);
-    if (poll_.ServoWasPresent && !poll_.ServoPresent) view_.logAppend("Servo remove!");
+    PollOutcome outcome = poll_.ServoPresent ? PollOutcome::ServoPresent : PollOutcome::NoServo;
+    if (!poll_.ServoWasPresent && poll_.ServoPresent) {
+        outcome = announcePlugIn(reply) ? PollOutcome::ServoPluggedIn : PollOutcome::PlugInReadFailed;
+    }
+    if (poll_.ServoWasPresent && !poll_.ServoPresent) {
+        view_.logAppend(msg::kServoRemove);
+        poll_.ServoSettingsShown = false;
+        outcome = PollOutcome::ServoRemoved;
+    }
 
     poll_.ServoWasPresent = poll_.ServoPresent;
     poll_.PollBusy = false;
+    return outcome;
 }
 
-void ServoPoll::announcePlugIn(const Report& reply) {
+bool ServoPoll::announcePlugIn(const Report& reply) {
     clock_.sleepMs(kChunkPauseMs);
-    view_.logAppend("Servo plug-in!");
+    view_.logAppend(msg::kServoPlugIn);
 
+    // A new servo: nothing known of it beyond its model until its block is read.
+    poll_.ServoSettingsShown = false;
+    poll_.ServoName.clear();
+    poll_.ServoManufacture.clear();
     const bool compact = poll_.ServoModel == 855;
-    const std::string version = firmwareVersionText(reply[6], reply[7], reply[8]);
-    view_.setInfoLabel(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm, kFirmwareCaption + version);
+    poll_.ServoFirmware = firmwareVersionText(reply[6], reply[7], reply[8]);
+    view_.setInfoLabel(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm, kFirmwareCaption + poll_.ServoFirmware);
 
     std::array<std::uint8_t, kParameterBlockSize> block{};
-    if (!exchange_.ReadBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) return;
+    if (!exchange_.ReadBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) {
+        // Whether this servo knows the factory reset is written in the block
+        // just missed: keep Default off until a Read finds out, rather than
+        // leave the button as the servo before this one had it.
+        poll_.DefaultAvailable = false;
+        view_.setDefaultEnabled(false);
+        return false;
+    }
 
     poll_.ServoName = servoNameFromBlock(block.data());
     view_.setInfoLabel(compact ? InfoLabel::CompactName : InfoLabel::StdName, kNameCaption + poll_.ServoName);
-    const std::string date = manufactureDateFromBlock(block.data());
-    view_.setDefaultEnabled(!compact && defaultAvailableForDate(block.data()));
-    view_.setInfoLabel(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf, kManufactureCaption + date);
+    poll_.ServoManufacture = manufactureDateFromBlock(block.data());
+    poll_.DefaultAvailable = defaultAvailableFor(poll_.ServoModel, block.data());
+    view_.setDefaultEnabled(poll_.DefaultAvailable);
+    view_.setInfoLabel(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf,
+                       kManufactureCaption + poll_.ServoManufacture);
     handOff_.showBlock(poll_.ServoModel, block.data());
+    poll_.ServoSettingsShown = true;
+    return true;
 }
 
 }  // namespace servoprog::link

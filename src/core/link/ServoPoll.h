@@ -30,16 +30,27 @@ inline constexpr ServoModelEntry kPollModels[] = {
     {4, 855, ParameterPage::Compact},
 };
 
+// What one tick found.
+enum class PollOutcome {
+    AdapterNotReady,  // no ready adapter: nothing was sent
+    NoAnswer,         // the identity exchange failed; PollBusy stays set
+    NoServo,          // no servo the tool knows is plugged in (nor was one)
+    ServoRemoved,     // the servo went away since the last tick
+    ServoPluggedIn,   // a servo arrived and its block was read and shown
+    PlugInReadFailed, // a servo arrived but its block could not be read
+    ServoPresent,     // the same servo is still there
+};
+
 class ServoPoll {
 public:
     ServoPoll(LinkState& link, PollState& poll, ReportExchange& exchange, Clock& clock, View& view,
               BlockHandOff& handOff)
         : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), handOff_(handOff) {}
 
-    void tmr1Timer();
+    PollOutcome tmr1Timer();
 
 private:
-    void announcePlugIn(const Report& reply);
+    bool announcePlugIn(const Report& reply);
 
     LinkState& link_;
     PollState& poll_;

@@ -1,6 +1,7 @@
 #include "params/commands/ServoCommands.h"
 
 #include "link/ServoIdentity.h"
+#include "params/commands/CommandMessages.h"
 #include "params/Codecs.h"
 
 namespace servoprog::params {
@@ -16,85 +17,97 @@ int readCommandModel(const std::uint8_t identity[4]) {
     return 0;
 }
 
-void ServoCommands::imgReadClick() {
+ReadOutcome ServoCommands::imgReadClick() {
     if (!link_.AdapterReady || poll_.PollBusy) {
-        view_.logAppend("Error 01:Please check connect of module!");
-        return;
+        view_.logAppend(msg::kReadNotReady);
+        return ReadOutcome::NotReady;
     }
     std::array<std::uint8_t, kIdentitySize> identity{};
     const bool identified = exchange_.ReadBlock(CmdIdentify, 0, identity.data(), kIdentitySize);
     const int model = identified ? readCommandModel(identity.data()) : 0;
     if (model == 0) {
-        view_.logAppend("Error 02:Please check connect of module!");
+        view_.logAppend(msg::kReadNoServo);
         poll_.ServoModel = 0;
         poll_.ServoName.clear();
+        poll_.ServoFirmware.clear();
+        poll_.ServoManufacture.clear();
+        poll_.ServoSettingsShown = false;
         resetInfoLabels(view_);
-        return;
+        return ReadOutcome::NoServo;
     }
 
     poll_.ServoModel = model;
     // The standard page's firmware label is the one Read sets, for every model.
-    view_.setInfoLabel(InfoLabel::StdFirm,
-                       kFirmwareCaption + firmwareVersionText(identity[1], identity[2], identity[3]));
+    poll_.ServoFirmware = firmwareVersionText(identity[1], identity[2], identity[3]);
+    view_.setInfoLabel(InfoLabel::StdFirm, kFirmwareCaption + poll_.ServoFirmware);
     clock_.sleepMs(kChunkPauseMs);
 
     BlockBytes block{};
     if (!exchange_.ReadBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) {
-        view_.logAppend("Error 03:Can't read parameter!");
-        return;
+        view_.logAppend(msg::kReadFailed);
+        return ReadOutcome::Failed;
     }
     lastRead_ = block;
 
     switch (model) {
     case 850:
         poll_.ServoName = servoNameFromBlock(block.data());
+        poll_.ServoManufacture = manufactureDateFromBlock(block.data());
         view_.setInfoLabel(InfoLabel::StdName, kNameCaption + poll_.ServoName);
-        view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption + manufactureDateFromBlock(block.data()));
-        view_.setDefaultEnabled(defaultAvailableForDate(block.data()));
+        view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption + poll_.ServoManufacture);
+        poll_.DefaultAvailable = defaultAvailableFor(model, block.data());
+        view_.setDefaultEnabled(poll_.DefaultAvailable);
         ShowParameters(editor_, block.data());
-        view_.logAppend("Success read parameter!");
         break;
     case 855:
         poll_.ServoName = servoNameFromBlock(block.data());
-        view_.setDefaultEnabled(false);
+        poll_.DefaultAvailable = defaultAvailableFor(model, block.data());
+        view_.setDefaultEnabled(poll_.DefaultAvailable);
         ShowCompactParameters(editor_, block.data());
-        view_.logAppend("Success read parameter!");
         break;
     default:  // 760: read but never decoded
-        break;
+        return ReadOutcome::NotDecoded;
     }
+    poll_.ServoSettingsShown = true;
+    view_.logAppend(msg::kReadOk);
+    return ReadOutcome::Ok;
 }
 
-void ServoCommands::img5Click() {
+WriteOutcome ServoCommands::img5Click() {
     if (!link_.AdapterReady || poll_.ServoModel == 0 || poll_.PollBusy) {
-        view_.logAppend("Error 05:Please check connect or module");
-        return;
+        view_.logAppend(msg::kWriteNotReady);
+        return WriteOutcome::NotReady;
     }
     // The encoders lay the editor's values over the servo's own block, so
     // everything they do not govern goes back exactly as the servo holds it.
     BlockBytes fresh{};
     if (!exchange_.ReadBlock(CmdReadParams, 0, fresh.data(), kParameterBlockSize)) {
-        view_.logAppend("Error 04:Can't read parameter!");
-        return;
+        view_.logAppend(msg::kWriteReadFailed);
+        return WriteOutcome::ReadFailed;
     }
     block_ = fresh;
     collectForModel(poll_.ServoModel, editor_, block_.data());  // a 760 goes back as read
 
-    if (exchange_.WriteBlock(CmdWriteParams, 0, block_.data(), kParameterBlockSize)) {
-        view_.logAppend("Success write parameter!");
-    } else {
-        view_.logAppend("Error 06:Can't write parameter!");
+    if (!exchange_.WriteBlock(CmdWriteParams, 0, block_.data(), kParameterBlockSize)) {
+        view_.logAppend(msg::kWriteFailed);
+        return WriteOutcome::Failed;
     }
+    view_.logAppend(msg::kWriteOk);
+    return WriteOutcome::Ok;
 }
 
-void ServoCommands::vgcrnrbtnCornerButton9Click() {
-    if (!link_.AdapterReady || poll_.PollBusy) return;
+DefaultOutcome ServoCommands::vgcrnrbtnCornerButton9Click() {
+    if (!link_.AdapterReady || poll_.PollBusy) return DefaultOutcome::NotReady;
+    // The window's Default button is disabled by the same flag; this guard
+    // keeps every other road (a shortcut, servoctl) to the same rule.
+    if (!poll_.DefaultAvailable) return DefaultOutcome::NotAvailable;
     std::uint8_t answer = 0;
-    if (exchange_.ReadBlock(CmdDefaults, 0, &answer, 1) && answer == 0xAA) {
-        view_.logAppend("Success to default!");
-    } else {
-        view_.logAppend("Error! Can't set default!");
+    if (exchange_.ReadBlock(CmdDefaults, 0, &answer, 1) && answer == kDefaultsDone) {
+        view_.logAppend(msg::kDefaultOk);
+        return DefaultOutcome::Ok;
     }
+    view_.logAppend(msg::kDefaultFailed);
+    return DefaultOutcome::Failed;
 }
 
 ServoCommands::Verification ServoCommands::verifyWrite() {

@@ -32,6 +32,27 @@ inline constexpr ReadModelEntry kReadModels[] = {
 // The model the Read command makes of an identity reply, or 0.
 int readCommandModel(const std::uint8_t identity[4]);
 
+// What each command came to; its status-log line says the same to the user.
+enum class ReadOutcome {
+    Ok,           // the settings are in the editor ("Success read parameter!")
+    NotReady,     // no ready adapter, or the last poll got no answer (Error 01)
+    NoServo,      // no servo the command knows answered (Error 02)
+    Failed,       // the block could not be read (Error 03)
+    NotDecoded,   // a 760: its block was read but this tool does not decode it; no line
+};
+enum class WriteOutcome {
+    Ok,          // "Success write parameter!"
+    NotReady,    // no ready adapter, no known servo, or the last poll got no answer (Error 05)
+    ReadFailed,  // the servo's block could not be read first; nothing written (Error 04)
+    Failed,      // the write was not acknowledged (Error 06)
+};
+enum class DefaultOutcome {
+    Ok,            // "Success to default!"
+    NotReady,      // no ready adapter, or the last poll got no answer; nothing sent, no line
+    NotAvailable,  // this servo does not know the Default command; nothing sent, no line
+    Failed,        // "Error! Can't set default!"
+};
+
 class ServoCommands {
 public:
     ServoCommands(link::LinkState& link, link::PollState& poll, link::ReportExchange& exchange,
@@ -39,9 +60,9 @@ public:
         : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), editor_(editor),
           block_(parameterBlock) {}
 
-    void imgReadClick();
-    void img5Click();
-    void vgcrnrbtnCornerButton9Click();
+    ReadOutcome imgReadClick();
+    WriteOutcome img5Click();
+    DefaultOutcome vgcrnrbtnCornerButton9Click();
 
     // The block the last successful Read got from the servo.
     const BlockBytes& lastReadBlock() const { return lastRead_; }
