@@ -8,6 +8,7 @@
 #include "Output.h"
 #include "SettingsOutput.h"
 #include "files/SvoFile.h"
+#include "params/Settings.h"
 
 namespace servoprog::cli {
 namespace {
@@ -79,7 +80,14 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         } else {
             session.requireServoSettings();
         }
-        if (!sets->empty()) applyAssignments(session.editor(), controller.pollState().ServoModel, *sets);
+        const int model = controller.pollState().ServoModel;
+        if (!sets->empty() && params::settingsFor(model).empty()) {
+            // A fact of the device, not of the command line: exit 1.
+            throw CliExit(kExitFailed, model == 0 ? "no servo this tool knows is in the adapter; nothing was written"
+                                                  : "the settings of a model " + std::to_string(model) +
+                                                        " servo cannot be changed by this tool; nothing was written");
+        }
+        if (!sets->empty()) applyAssignments(session.editor(), model, *sets);
 
         if (controller.img5Click() != params::WriteOutcome::Ok) {
             exitStatus = kExitFailed;

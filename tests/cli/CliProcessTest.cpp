@@ -170,6 +170,8 @@ TEST_F(ServoctlProcess, ExitStatusOfEachFailureClass) {
         {"write, poll unanswered", {"--silent-after", "1"}, {"write", "x.svo"}, 1, "Error 05:Please check connect or module"},
         {"write --set, block unread", {"--silent-after", "2"}, {"write", "--set", "angle=50"}, 1,
          "Servo plug-in!\nError 02:Please check connect of module!\n"},
+        {"write --set, no servo", {"--model", "none"}, {"write", "x.svo", "--set", "angle=50"}, 1,
+         "Error: no servo this tool knows is in the adapter; nothing was written"},
         {"default on an 855", {"--model", "855"}, {"default"}, 1, "does not know the Default command"},
         {"default on an 850 of June 2020", {"--date", "2020-6-30"}, {"default"}, 1, "does not know the Default command"},
     };
