@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Terminal.h"
+#include "text/Printable.h"
 
 namespace servoprog::cli {
 namespace {
@@ -44,7 +45,7 @@ void CliView::finishProgress() {
 void CliView::logAppend(std::string_view line) {
     finishProgress();
     lines_.emplace_back(line);
-    std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fprintf(out_, "%s\n", text::printable(line).c_str());
     std::fflush(out_);
 }
 
@@ -62,7 +63,7 @@ void CliView::logReplaceLast(std::string_view line) {
         std::fprintf(out_, "\r\033[K%s", shown.c_str());
         progressOpen_ = true;
     } else {
-        std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fprintf(out_, "%s\n", text::printable(line).c_str());
     }
     std::fflush(out_);
 }
@@ -86,21 +87,21 @@ bool CliView::askFirmwareConfirm(std::string_view question) {
     if (confirm_ == Confirm::Yes) return true;
     if (confirm_ == Confirm::No) return false;
     if (!isTerminal(stdin) || !terminal_) {
-        std::fprintf(out_, "%.*s\nNo answer possible without a terminal: taking No (use --yes to update).\n",
-                     static_cast<int>(question.size()), question.data());
+        std::fprintf(out_, "%s\nNo answer possible without a terminal: taking No (use --yes to update).\n",
+                     text::printable(question).c_str());
         return false;
     }
-    std::fprintf(out_, "%.*s\nUpdate? [y/N] ", static_cast<int>(question.size()), question.data());
+    std::fprintf(out_, "%s\nUpdate? [y/N] ", text::printable(question).c_str());
     std::fflush(out_);
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
-void CliView::showError(std::string_view, std::string_view text) {
+void CliView::showError(std::string_view, std::string_view message) {
     finishProgress();
-    errors_.emplace_back(text);
-    std::fprintf(out_, "Error: %.*s\n", static_cast<int>(text.size()), text.data());
+    errors_.emplace_back(message);
+    std::fprintf(out_, "Error: %s\n", text::printable(message).c_str());
     std::fflush(out_);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "text/Printable.h"
+
 namespace servoprog::cli {
 
 std::string jsonEscape(const std::string& text) {
@@ -26,10 +28,21 @@ std::string jsonEscape(const std::string& text) {
     return out;
 }
 
+std::string csvField(const std::string& text) {
+    const std::string shown = text::printable(text);
+    std::string quoted = "\"";
+    if (!shown.empty() && std::string_view("=+-@").find(shown.front()) != std::string_view::npos) quoted += '\'';
+    for (char c : shown) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 void printRecord(const Record& record, bool json) {
     if (!json) {
         for (const auto& f : record) {
-            std::printf("%s: %s\n", f.name.c_str(), (f.display.empty() ? f.value : f.display).c_str());
+            std::printf("%s: %s\n", f.name.c_str(), text::printable(f.display.empty() ? f.value : f.display).c_str());
         }
         return;
     }
@@ -40,7 +53,7 @@ void printRecord(const Record& record, bool json) {
         if (f.number) {
             std::printf("%s", f.value.c_str());
         } else {
-            std::printf("\"%s\"", jsonEscape(f.value).c_str());
+            std::printf("\"%s\"", jsonEscape(text::printable(f.value)).c_str());
         }
     }
     std::printf("}\n");

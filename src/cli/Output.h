@@ -16,6 +16,10 @@ struct Field {
 using Record = std::vector<Field>;
 
 std::string jsonEscape(const std::string& text);
+// One field of a CSV row, always quoted, its bytes made printable, and a
+// leading = + - @ defused with an apostrophe so that a spreadsheet shows it
+// as text instead of running it as a formula.
+std::string csvField(const std::string& text);
 void printRecord(const Record& record, bool json);
 
 }  // namespace servoprog::cli

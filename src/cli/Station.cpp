@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "CommandRegistry.h"
+#include "Output.h"
+#include "text/Printable.h"
 #include "firmware/UpdateMessages.h"
 #include "params/Settings.h"
 
@@ -16,16 +18,6 @@ volatile std::sig_atomic_t Station::interrupted = 0;
 namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(300);  // the window's poll timer
 constexpr auto kPumpInterval = std::chrono::milliseconds(50);
-
-std::string csvField(std::string text) {
-    if (text.find_first_of(",\"\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 std::string utcNow() {
     const std::time_t now = std::time(nullptr);
@@ -127,9 +119,9 @@ std::string Station::settingsHash() const {
 
 void Station::report(unsigned index, const std::optional<std::string>& failure) {
     const auto& poll = session_.controller().pollState();
-    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, poll.ServoName.c_str(), poll.ServoFirmware.c_str(),
-                 poll.ServoManufacture.c_str(),
-                 failure ? ("FAIL " + *failure).c_str() : "PASS");
+    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, text::printable(poll.ServoName).c_str(),
+                 text::printable(poll.ServoFirmware).c_str(), text::printable(poll.ServoManufacture).c_str(),
+                 text::printable(failure ? "FAIL " + *failure : "PASS").c_str());
     std::fflush(out_);
     if (options_.csvLog) appendCsv(index, failure);
 }
@@ -143,8 +135,9 @@ void Station::appendCsv(unsigned index, const std::optional<std::string>& failur
     const auto& poll = session_.controller().pollState();
     if (fresh) std::fputs("time,count,name,firmware,date,settings,result\n", csv);
     const std::string row =
-        utcNow() + "," + std::to_string(index) + "," + csvField(poll.ServoName) + "," +
-        csvField(poll.ServoFirmware) + "," + csvField(poll.ServoManufacture) + "," + settingsHash() + "," + csvField(failure ? "FAIL " + *failure : "PASS") + "\n";
+        csvField(utcNow()) + "," + csvField(std::to_string(index)) + "," + csvField(poll.ServoName) + "," +
+        csvField(poll.ServoFirmware) + "," + csvField(poll.ServoManufacture) + "," + csvField(settingsHash()) + "," +
+        csvField(failure ? "FAIL " + *failure : "PASS") + "\n";
     std::fputs(row.c_str(), csv);
     if (std::fclose(csv) != 0) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);
 }

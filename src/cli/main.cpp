@@ -11,6 +11,7 @@
 #include "SettingsOutput.h"
 #include "devices/DeviceFactory.h"
 #include "servoprog/BuildSettings.h"
+#include "text/Printable.h"
 
 using namespace servoprog::cli;
 
@@ -57,14 +58,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "Error: " << e.what() << "\n";
+        std::cerr << "Error: " << servoprog::text::printable(e.what()) << "\n";
         std::cerr << "Run 'servoctl --help' for usage.\n";
         return kExitUsage;
     } catch (const CliExit& e) {
-        if (e.what()[0] != '\0') std::cerr << "Error: " << e.what() << "\n";
+        if (e.what()[0] != '\0') std::cerr << "Error: " << servoprog::text::printable(e.what()) << "\n";
         return e.status;
     } catch (const std::exception& e) {
-        std::cerr << "Error: " << e.what() << "\n";
+        std::cerr << "Error: " << servoprog::text::printable(e.what()) << "\n";
         return kExitFailed;
     }
     return exitStatus;

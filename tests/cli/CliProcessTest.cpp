@@ -2,6 +2,7 @@
 // Unix socket, checked by its output and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,31 @@ TEST_F(ServoctlProcess, InfoPrintsTheAdapterAndServo) {
     EXPECT_NE(r.err.find("Info:Servo Programmer 1.2\nAdapter plug-in!\nServo plug-in!\n"), std::string::npos) << r.err;
 }
 
+TEST_F(ServoctlProcess, TheDevicesWordsCannotSteerTheOutput) {
+    // A product string that would clear the screen; a name that would forge a
+    // line, split a CSV row, run as a spreadsheet formula and break JSON.
+    startServosim({"--product", "X\x1B[2J", "--name", "=1\n\r\xFF" "A"});
+    const RunResult text = servoctl({"info"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.err.find("Info:X\\x1B[2J\n"), std::string::npos) << text.err;
+    EXPECT_NE(text.out.find("adapter: X\\x1B[2J\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("name: =1\\x0A\\x0D\\xFFA\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
+
+    const RunResult json = servoctl({"info", "--json"});
+    EXPECT_NE(json.out.find("\"name\": \"=1\\\\x0A\\\\x0D\\\\xFFA\""), std::string::npos) << json.out;
+    for (unsigned char c : json.out) EXPECT_LT(c, 0x80) << json.out;  // here: nothing but ASCII
+
+    const auto svo = file("same.svo");
+    ASSERT_EQ(servoctl({"read", "-o", svo}).status, 0);
+    const RunResult station = servoctl({"batch", svo, "--count", "1", "--log", file("station.csv")});
+    EXPECT_EQ(station.status, 0) << station.err;
+    EXPECT_NE(station.out.find("#1  =1\\x0A\\x0D\\xFFA  "), std::string::npos) << station.out;
+    const std::string csv = slurp(dir / "station.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv;  // header and one row
+    EXPECT_NE(csv.find(",\"'=1\\x0A\\x0D\\xFFA\","), std::string::npos) << csv;
+}
+
 TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
     const auto svo = tunedFile();
     writeFile("script.txt",
@@ -119,10 +145,10 @@ TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
     std::vector<std::string> rows;
     while (std::getline(csv, row)) rows.push_back(row);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_NE(rows[0].find(",1,ONE,V010602,2020/7/15,"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find(",\"1\",\"ONE\",\"V010602\",\"2020/7/15\","), std::string::npos) << rows[0];
     EXPECT_NE(rows[1].find(",\"FAIL verify: byte 4 reads back 0x79, 0x78 was written\""), std::string::npos) << rows[1];
     // The same file gives the same settings hash on every servo.
-    const auto hashOf = [](const std::string& line) { return line.substr(line.find("2020/7/15,") + 10, 8); };
+    const auto hashOf = [](const std::string& line) { return line.substr(line.find("2020/7/15\",\"") + 12, 8); };
     EXPECT_EQ(hashOf(rows[0]), hashOf(rows[2]));
 }
 
