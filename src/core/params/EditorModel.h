@@ -24,16 +24,17 @@
 
 namespace servoprog::params {
 
-// Track bars (sliders). Standard page first, then the compact page.
+// Track bars (sliders). Standard page first, then the compact page. Ranges,
+// steps and start values are the settings table's (Settings.cpp).
 enum class TrackBar {
-    Angle,    // rztrAngle    1..255, caption lbl2
-    Neutral,  // rztrNeutral  -127..127, caption lbl6
-    Damping,  // rztrDamping  50..600, caption lbl4
-    PWM,      // rztrPWM      100..255, caption lbl3
-    Sensi,    // rztrSensi    0..3, caption lbl5
-    PPM,      // rztrPPM      0..2, hidden, caption lbl1 (hidden)
-    Power3,   // rztr3        100..255, compact page, caption lbl13
-    ProPTL2,  // rztr2        0..255, compact page, caption lbl12
+    Angle,
+    Neutral,
+    Damping,
+    PWM,
+    Sensi,
+    PPM,      // hidden, as its caption
+    Power3,   // compact page
+    ProPTL2,  // compact page
 };
 inline constexpr std::size_t kTrackBarCount = 8;
 
@@ -49,12 +50,12 @@ inline constexpr std::size_t kCheckBoxCount = 6;
 
 // The overload protection level fields (floating-point spin fields).
 enum class Spin {
-    L1PWM,   // edtL1PWM  "0.0 %"  29..100, step 0.1, start 60
-    L1Time,  // edtL1Time "0.0 S"  0..10.5, step 0.2, start 1.5
-    L2PWM,   // edtL2PWM               start 40
-    L2Time,  // edtL2Time              start 5
-    L3PWM,   // edtL3PWM               start 29
-    L3Time,  // edtL3Time              start 10.5
+    L1PWM,   // shown as "0.0 %"
+    L1Time,  // shown as "0.0 S"
+    L2PWM,
+    L2Time,
+    L3PWM,
+    L3Time,
 };
 inline constexpr std::size_t kSpinCount = 6;
 

@@ -25,17 +25,17 @@ using SettingControl = std::variant<TrackBar, CheckBox, Combo, Spin>;
 
 struct SettingInfo {
     std::string_view name;  // "angle", "ppm-range", "l1-pwm", ...
-    int model;              // 850 or 855
+    int model = 0;          // 850 or 855
     SettingControl control;
     SettingKind kind;
     double minimum = 0;     // Integer, Decimal; Choice: 0
     double maximum = 0;     // Integer, Decimal; Choice: last index
     double step = 1;        // the user's spin step (Decimal)
     double start = 0;       // the control's value when the window opens
-    std::string_view unit;  // for help texts: "us", "%", "s", "0.1 s"
-    std::vector<std::string_view> choices;  // Choice: value names by position
-    std::string_view help;
-    std::string_view disabledWhile;  // why the control may be disabled, or empty
+    std::string_view unit{};  // for help texts: "us", "%", "s", "0.1 s"
+    std::vector<std::string_view> choices{};  // Choice: value names by position
+    std::string_view help{};
+    std::string_view disabledWhile{};  // why the control may be disabled, or empty
 };
 
 // The settings of one model (850 or 855); empty for a model without a codec.
