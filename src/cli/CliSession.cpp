@@ -12,8 +12,10 @@ namespace servoprog::cli {
 namespace {
 std::unique_ptr<link::DeviceController> openDevices(const GlobalOptions& globals) {
     try {
-        return devices::makeDeviceController(globals.deviceUri, {globals.timeoutMs});
+        return devices::makeDeviceController(globals.deviceUri, {globals.timeoutMs, globals.trace});
     } catch (const std::invalid_argument& e) {
+        throw CliExit(kExitUsage, e.what());
+    } catch (const std::runtime_error& e) {  // the trace file
         throw CliExit(kExitUsage, e.what());
     }
 }
@@ -27,7 +29,9 @@ public:
 };
 }  // namespace
 
-CliSession::CliSession(const GlobalOptions& globals) : CliSession(openDevices(globals)) {}
+CliSession::CliSession(const GlobalOptions& globals) : CliSession(openDevices(globals)) {
+    view_.setQuiet(globals.quiet);
+}
 
 CliSession::CliSession(Offline) : CliSession(std::make_unique<NoDevices>()) {}
 
@@ -75,7 +79,12 @@ void CliSession::requireServoSettings() {
     case params::ReadOutcome::Failed:
         break;
     }
-    throw CliExit(kExitFailed);
+    throw CliExit(fail());
+}
+
+int CliSession::fail(int status) {
+    view_.revealLastLine();
+    return status;
 }
 
 }  // namespace servoprog::cli

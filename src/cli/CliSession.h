@@ -39,6 +39,9 @@ public:
     // Throws CliExit(1) when they cannot be had; the Read command's line has
     // said why.
     void requireServoSettings();
+    // A flow's outcome failed the command: returns `status` for it, and in
+    // quiet mode shows the flow's last status line, which says why.
+    int fail(int status = kExitFailed);
     // Lets the device controller deliver arrivals and unplugs.
     void pump();
 

@@ -42,9 +42,23 @@ void CliView::finishProgress() {
     }
 }
 
-void CliView::logAppend(std::string_view line) {
+void CliView::note(std::string_view line) {
+    if (quiet_) return;
     finishProgress();
+    std::fprintf(out_, "%s\n", text::printable(line).c_str());
+    std::fflush(out_);
+}
+
+void CliView::revealLastLine() {
+    if (!quiet_ || lines_.empty()) return;
+    std::fprintf(out_, "%s\n", text::printable(lines_.back()).c_str());
+    std::fflush(out_);
+}
+
+void CliView::logAppend(std::string_view line) {
     lines_.emplace_back(line);
+    if (quiet_) return;
+    finishProgress();
     std::fprintf(out_, "%s\n", text::printable(line).c_str());
     std::fflush(out_);
 }
@@ -56,7 +70,7 @@ void CliView::logReplaceLast(std::string_view line) {
     const bool changed = lines_.empty() || lines_.back() != line;
     if (!lines_.empty()) lines_.pop_back();
     lines_.emplace_back(line);
-    if (!changed) return;
+    if (!changed || quiet_) return;
     if (terminal_) {
         const int figure = progressFigure(line);
         const std::string shown = figure >= 0 ? progressBar(figure) : std::string(line);

@@ -16,6 +16,14 @@ class CliView : public View {
 public:
     explicit CliView(std::FILE* log = stderr);
 
+    // Quiet: status lines and notes are kept but not printed; errors still
+    // are, and a failing command shows the status line that says why.
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+    // A line of servoctl's own ("Verify: OK", "Waiting for servo 2..."), quiet-aware.
+    void note(std::string_view line);
+    // The command failed: in quiet mode, print the last status line after all.
+    void revealLastLine();
+
     void logAppend(std::string_view line) override;
     void logClear() override {}
     void logReplaceLast(std::string_view line) override;
@@ -53,6 +61,7 @@ private:
     std::FILE* out_;
     bool terminal_;
     bool progressOpen_ = false;
+    bool quiet_ = false;
     std::vector<std::string> lines_;
     std::map<InfoLabel, std::string> labels_;
     bool connected_ = false;

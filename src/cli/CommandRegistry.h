@@ -25,6 +25,8 @@ enum ExitStatus : int {
 struct GlobalOptions {
     std::string deviceUri;  // --device, else $SERVOPROG_DEVICE, else "hid"
     unsigned timeoutMs = 5000;
+    bool quiet = false;  // -q: stderr holds errors only
+    std::string trace;   // --trace[=FILE]: "-" for stderr; empty: $SERVOPROG_TRACE, else none
 };
 
 // Thrown by a command to end servoctl with a status; the message (if any)

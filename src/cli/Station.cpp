@@ -144,8 +144,8 @@ void Station::appendCsv(unsigned index, const std::optional<std::string>& failur
 
 StationResult Station::run() {
     for (unsigned index = 1; options_.count == 0 || index <= options_.count; ++index) {
-        std::fprintf(stderr, "Waiting for servo %u%s...\n", index,
-                     options_.count ? (" of " + std::to_string(options_.count)).c_str() : "");
+        session_.view().note("Waiting for servo " + std::to_string(index) +
+                             (options_.count ? " of " + std::to_string(options_.count) : std::string()) + "...");
         const Wait plugged = waitForPlugIn();
         if (plugged == Wait::AdapterLost) {
             result_.adapterLost = true;
@@ -159,7 +159,7 @@ StationResult Station::run() {
         report(index, failure);
         if (options_.count != 0 && index == options_.count) break;
 
-        if (!interrupted) std::fprintf(stderr, "Remove servo %u.\n", index);
+        if (!interrupted) session_.view().note("Remove servo " + std::to_string(index) + ".");
         if (waitForRemoval() == Wait::AdapterLost) {
             result_.adapterLost = true;
             break;

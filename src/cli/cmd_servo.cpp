@@ -41,7 +41,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
         const auto outcome = session.controller().imgReadClick();
         // A 760 is read but not decoded: its identity and raw block still come out.
         if (outcome != params::ReadOutcome::Ok && outcome != params::ReadOutcome::NotDecoded) {
-            exitStatus = kExitFailed;
+            exitStatus = session.fail();
             return;
         }
         const int model = session.controller().pollState().ServoModel;
@@ -90,13 +90,13 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         if (!sets->empty()) applyAssignments(session.editor(), model, *sets);
 
         if (controller.img5Click() != params::WriteOutcome::Ok) {
-            exitStatus = kExitFailed;
+            exitStatus = session.fail();
             return;
         }
         if (*verify) {
             const auto v = controller.verifyWrite();
             if (!v.readBack) {
-                std::fprintf(stderr, "Verify: cannot read the block back\n");
+                std::fprintf(stderr, "Verify: cannot read the block back\n");  // an error: also when quiet
                 exitStatus = kExitFailed;
                 return;
             }
@@ -106,7 +106,7 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
                 exitStatus = kExitFailed;
                 return;
             }
-            std::fprintf(stderr, "Verify: OK\n");
+            session.view().note("Verify: OK");
         }
         exitStatus = kExitOk;
     });
@@ -135,7 +135,7 @@ CommandRegistration defaultCommand(40, [](CLI::App& app, GlobalOptions& globals,
         case params::DefaultOutcome::Failed:
             break;
         }
-        exitStatus = kExitFailed;
+        exitStatus = session.fail();
     });
 });
 

@@ -58,7 +58,7 @@ int update(const UpdateArgs& args, GlobalOptions& globals) {
     view.answerOpen(args.file);
     view.answerConfirm(args.yes ? CliView::Confirm::Yes : args.no ? CliView::Confirm::No : CliView::Confirm::Ask);
     session.controller().imgUPFClick();
-    return !view.lines().empty() && view.lines().back() == firmware::msg::kSuccess ? kExitOk : kExitFailed;
+    return !view.lines().empty() && view.lines().back() == firmware::msg::kSuccess ? kExitOk : session.fail();
 }
 
 CommandRegistration updateCommand(50, [](CLI::App& app, GlobalOptions& globals, int& exitStatus) {

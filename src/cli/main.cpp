@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
         ->envname("SERVOPROG_DEVICE");
     app.add_option("--timeout", globals.timeoutMs, "Bound on every wait for a reply, in milliseconds")
         ->check(CLI::Range(1u, 600000u));
+    app.add_flag("-q,--quiet", globals.quiet, "Errors only on stderr (no status lines, no progress)");
+    app.add_option("--trace", globals.trace,
+                   "Write every report sent and received, in hex with a millisecond timestamp and the command's "
+                   "name, to stderr (--trace) or FILE (--trace=FILE); also $SERVOPROG_TRACE=FILE")
+        ->type_name("[=FILE]");
 
     app.footer("\n" + settingsHelp() +
                "\nExit status: 0 success; 1 the command failed (its status line says why); 2 usage error or bad\n"
@@ -49,8 +54,15 @@ int main(int argc, char** argv) {
                      [](const RegisteredCommand& a, const RegisteredCommand& b) { return a.order < b.order; });
     for (auto& command : commands) command.setup(app, globals, exitStatus);
 
+    // "--trace" alone means stderr; CLI11 options take a value, so say it.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (auto& a : args) {
+        if (a == "--trace") a = "--trace=-";
+    }
+    std::reverse(args.begin(), args.end());  // CLI11 takes them last first
+
     try {
-        app.parse(argc, argv);
+        app.parse(args);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "devices/TracingDevices.h"
 #include "sim/SimController.h"
 #ifdef SERVOPROG_HAVE_UNIX_TRANSPORT
 #include "link/transports/UnixSocketTransport.h"
@@ -22,6 +23,8 @@ constexpr std::string_view kUsage = "expected hid, sim[:options] or unix:PATH";
     throw std::invalid_argument("device URI '" + std::string(uri) + "': " + std::string(why));
 }
 
+std::unique_ptr<link::DeviceController> makeUntracedController(std::string_view uri, const DeviceOptions& options);
+
 }  // namespace
 
 std::string defaultDeviceUri() {
@@ -30,6 +33,18 @@ std::string defaultDeviceUri() {
 }
 
 std::unique_ptr<link::DeviceController> makeDeviceController(std::string_view uri, const DeviceOptions& options) {
+    auto controller = makeUntracedController(uri, options);
+    std::string trace = options.trace;
+    if (trace.empty()) {
+        const char* env = std::getenv("SERVOPROG_TRACE");
+        if (env != nullptr) trace = env;
+    }
+    return trace.empty() ? std::move(controller) : withReportTrace(std::move(controller), trace);
+}
+
+namespace {
+
+std::unique_ptr<link::DeviceController> makeUntracedController(std::string_view uri, const DeviceOptions& options) {
     (void)options;  // unused when a build has neither the unix nor the hid transport
     const auto colon = uri.find(':');
     const auto scheme = uri.substr(0, colon);
@@ -68,5 +83,7 @@ std::unique_ptr<link::DeviceController> makeDeviceController(std::string_view ur
     if (uri.empty()) badUri(uri, std::string("empty; ") + std::string(kUsage));
     badUri(uri, "unknown device kind '" + std::string(scheme) + "'; " + std::string(kUsage));
 }
+
+}  // namespace
 
 }  // namespace servoprog::devices

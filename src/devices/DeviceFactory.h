@@ -14,6 +14,9 @@ namespace servoprog::devices {
 
 struct DeviceOptions {
     unsigned timeoutMs = 5000;  // bound on every wait for a reply
+    // Report trace destination ("-" = standard error, else a file); empty:
+    // $SERVOPROG_TRACE when set, else no trace.
+    std::string trace{};
 };
 
 // Throws std::invalid_argument with a message fit for the user on a bad URI.

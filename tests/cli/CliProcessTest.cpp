@@ -119,6 +119,45 @@ TEST_F(ServoctlProcess, TheDevicesWordsCannotSteerTheOutput) {
     EXPECT_NE(csv.find(",\"'=1\\x0A\\x0D\\xFFA\","), std::string::npos) << csv;
 }
 
+TEST_F(ServoctlProcess, QuietKeepsStderrToErrors) {
+    startServosim({});
+    const RunResult ok = servoctl({"-q", "info"});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.err, "");
+    EXPECT_NE(ok.out.find("servo: present"), std::string::npos) << ok.out;
+    EXPECT_EQ(servoctl({"-q", "write", "--set", "angle=50", "--verify"}).err, "");
+
+    startServosim({"--model", "855"});
+    const RunResult refused = servoctl({"-q", "default"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("Error: this servo does not know the Default command", 0), 0u) << refused.err;
+
+    // A failing flow still says why: its last status line, and nothing before it.
+    startServosim({"--silent-after", "2"});
+    const RunResult failed = servoctl({"-q", "write", "--set", "angle=50"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "Error 02:Please check connect of module!\n");
+}
+
+TEST_F(ServoctlProcess, TraceShowsEveryReportInHex) {
+    startServosim({});
+    const RunResult toFile = servoctl({"--trace=" + file("trace.txt"), "info"});
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    const std::string trace = slurp(dir / "trace.txt");
+    // The poll's identity request and the 850's answer (model code 3, firmware 01 06 02).
+    EXPECT_NE(trace.find(" ms  -> identify         04 8A 00 00 04 00 00"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" ms  <- identify         04 01 00 00 00 03 01 06 02 00"), std::string::npos) << trace;
+    EXPECT_EQ(toFile.err.find("->"), std::string::npos);
+
+    const RunResult toStderr = servoctl({"--trace", "info"});
+    EXPECT_EQ(toStderr.status, 0);
+    EXPECT_NE(toStderr.err.find(" ms  -> read-adapter     04 91 00 00 20 00"), std::string::npos) << toStderr.err;
+
+    startServosim({"--silent-after", "1"});
+    const RunResult silent = servoctl({"--trace", "info"});
+    EXPECT_NE(silent.err.find(" ms  <- identify         (no reply)"), std::string::npos) << silent.err;
+}
+
 TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
     const auto svo = tunedFile();
     writeFile("script.txt",

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace servoprog::link {
 
@@ -39,6 +40,25 @@ inline constexpr std::uint8_t CmdBootVersion = 0x80;
 inline constexpr std::uint8_t CmdBootChallenge = 0x81;
 inline constexpr std::uint8_t CmdBootRecord = 0x82;
 inline constexpr std::uint8_t CmdBootEnd = 0x83;
+
+// The command's name for traces and logs ("identify", "read-params", ...),
+// "?" for a code the tool does not send.
+constexpr std::string_view commandName(std::uint8_t code) {
+    struct Entry {
+        std::uint8_t code;
+        std::string_view name;
+    };
+    constexpr Entry kNames[] = {
+        {CmdIdentify, "identify"},       {CmdReadParams, "read-params"},     {CmdWriteParams, "write-params"},
+        {CmdDefaults, "defaults"},       {CmdReadAdapter, "read-adapter"},   {CmdSetAdapterMode, "set-adapter-mode"},
+        {CmdBootVersion, "boot-version"}, {CmdBootChallenge, "boot-challenge"}, {CmdBootRecord, "boot-record"},
+        {CmdBootEnd, "boot-end"},
+    };
+    for (const auto& e : kNames) {
+        if (e.code == code) return e.name;
+    }
+    return "?";
+}
 
 // Adapter modes (first byte of the adapter's 32-byte state).
 inline constexpr std::uint8_t kAdapterModeUpdate = 0;
