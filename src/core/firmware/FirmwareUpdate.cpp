@@ -38,6 +38,8 @@ const char* unusableText(const DecodedFirmware& decoded) {
         case DecodeOutcome::NoPrivateFolder: return msg::kNoPrivateFolder;
         case DecodeOutcome::CannotOpen: return msg::kFileCannotOpen;
         case DecodeOutcome::CutShort: return msg::kFileCutShort;
+        case DecodeOutcome::SizeMismatch: return msg::kFileSizeMismatch;
+        case DecodeOutcome::TempFileFailed: return msg::kTempFileFailed;
         case DecodeOutcome::Decoded: break;
     }
     return decoded.lines.empty() ? msg::kFileEmpty : nullptr;
@@ -77,7 +79,7 @@ void FirmwareUpdate::imgUPFClick() {
         abortExit();
         return;
     }
-    const DecodedFirmware decoded = decodeFirmwareFile(*chosen, key_, tempParent_);
+    const DecodedFirmware decoded = decodeFirmwareFile(*chosen, key_, tempParent_, decrypt_);
 
     // Handshake: the mask is what the bootloader's reply makes of the challenge.
     const Frame challenge = buildChallenge(*random_);
@@ -97,7 +99,8 @@ void FirmwareUpdate::imgUPFClick() {
     // Nothing is written to the servo before the whole text has been found sound.
     const FirmwareCheck check = checkFirmwareText(decoded.lines);
     if (!check.ok()) {
-        failAndLeave(damagedLine(check.line));
+        failAndLeave(check.problem == LineProblem::EndRecordMissing ? std::string(msg::kFileCutShort)
+                                                                    : damagedLine(check.line));
         return;
     }
     if (!moduleAccepted(moduleNameOf(decoded.lines[0]))) return;

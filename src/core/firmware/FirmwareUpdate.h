@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "firmware/BootFrames.h"
+#include "firmware/FirmwareDecoder.h"
 #include "firmware/FirmwareKey.h"
 #include "link/Clock.h"
 #include "link/LinkState.h"
@@ -49,11 +50,13 @@ public:
     void imgUPFClick();
 
     // Tests and benchmarks: the random source of the challenge and the frame
-    // fill (nullptr = the own one, seeded from std::random_device), and the
+    // fill (nullptr = the own one, seeded from std::random_device), the
     // folder under which the private decoding folder is made (empty = the
-    // user's temporary directory).
+    // user's temporary directory), and the decryption step (empty = the
+    // cipher component).
     void setRandomSource(RandomSource* random) { random_ = random ? random : &ownRandom_; }
     void setTempParent(std::filesystem::path parent) { tempParent_ = std::move(parent); }
+    void setDecryptor(Decryptor decrypt) { decrypt_ = std::move(decrypt); }
 
     // Kept from the last update that got that far.
     const Frame& updateMask() const { return UpdateMask; }
@@ -83,6 +86,7 @@ private:
     SeededRandom ownRandom_;
     RandomSource* random_ = &ownRandom_;
     std::filesystem::path tempParent_;
+    Decryptor decrypt_;
 
     Frame UpdateMask{};
     std::array<std::uint8_t, 2> BootModuleId{};
