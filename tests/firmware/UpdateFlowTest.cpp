@@ -245,6 +245,8 @@ struct UnmodelledNameCase {
     bool matches;
 };
 
+void PrintTo(const UnmodelledNameCase& c, std::ostream* os) { *os << '"' << c.servoName << "\" / \"" << c.field << '"'; }
+
 class UnmodelledName : public ::testing::TestWithParam<UnmodelledNameCase> {};
 
 TEST_P(UnmodelledName, OfTwoCharactersIsCompared) {
