@@ -48,6 +48,11 @@ struct DecFileDetails {
     long sourceSize = -1;           // the whole source with its header block; -1 when not taken
 };
 
+// The size of a file of the layout above that holds `plainLength` bytes.
+constexpr std::int64_t EncryptedFileSize(std::int32_t plainLength) {
+    return 16 + 16 * ((std::int64_t{plainLength} + 15) / 16);
+}
+
 class TXAes {
 public:
     TXAes() = default;

@@ -27,14 +27,6 @@ std::vector<std::string> splitLines(std::string_view text) {
 
 namespace {
 
-constexpr std::int64_t kBlockBytes = 16;
-
-// The size of a file that holds `plainLength` bytes: the header block and the
-// padded body.
-std::int64_t layoutSize(std::int32_t plainLength) {
-    return kBlockBytes + kBlockBytes * ((std::int64_t{plainLength} + kBlockBytes - 1) / kBlockBytes);
-}
-
 // What the decryption's result and the header's length make of the file
 // before its text is looked at; Decoded when the text may be read back.
 DecodeOutcome judgeDecryption(int result, const crypto::DecFileDetails& details) {
@@ -43,7 +35,7 @@ DecodeOutcome judgeDecryption(int result, const crypto::DecFileDetails& details)
     // A header that does not check out (wrong key, not a firmware file)
     // leaves an empty text.
     if (details.plainLength < 0) return DecodeOutcome::Decoded;
-    const std::int64_t expected = layoutSize(details.plainLength);
+    const std::int64_t expected = crypto::EncryptedFileSize(details.plainLength);
     if (details.sourceSize < expected) return DecodeOutcome::CutShort;
     // Blocks the length does not cover are not read, but they mean the file
     // is not the one that was made.
