@@ -1,6 +1,7 @@
 // A firmware text of the usual shape for the update benchmarks: line 0 names
 // the module (id 01 02, "SRV850"), every 64th line erases a page, the rest are
-// 16-byte data records with their checksums.
+// 16-byte data records with their checksums, and the end-of-file record
+// closes it (`lines` counts it too).
 #pragma once
 
 #include <cstdio>
@@ -16,7 +17,7 @@ inline std::string hexByte(unsigned v) {
 
 inline std::string sampleFirmwareText(int lines) {
     std::string text = "@0102SRV850  \r\n";
-    for (int j = 1; j < lines; ++j) {
+    for (int j = 1; j + 1 < lines; ++j) {
         if (j % 64 == 1) {
             text += "$" + hexByte(static_cast<unsigned>(j / 64)) + "00\r\n";
             continue;
@@ -31,6 +32,8 @@ inline std::string sampleFirmwareText(int lines) {
         }
         text += line + hexByte(0x100 - (sum & 0xFF)) + "\r\n";
     }
+    // A text that sends anything ends with its end-of-file record.
+    if (lines > 1) text += ":00000001FF\r\n";
     return text;
 }
 

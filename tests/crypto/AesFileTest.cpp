@@ -155,6 +155,57 @@ TEST_F(AesFile, BlocksBeyondTheLengthAreNotRead) {
     EXPECT_EQ(readFile(path("dec.bin")), plain);
 }
 
+// The header check looks at filler bytes 4 and 5 only: files in the field may
+// carry anything in bytes 6 to 15.
+class AesFileHeaderByte : public AesFile, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(AesFileHeaderByte, OnlyBytesFourAndFiveMustHoldTheFiller) {
+    const Bytes plain = patterned(20);
+    Bytes file = readFile(encrypt(plain));
+    Bytes header(16, servoprog::build::kAesFillerByte);
+    header[0] = 20;
+    header[1] = header[2] = header[3] = 0;
+    header[GetParam()] = static_cast<std::uint8_t>(servoprog::build::kAesFillerByte ^ 0x01);
+    ASSERT_TRUE(aes.AESEncBlk(header.data(), file.data(), key.data()));
+    writeFile(path("enc.sfw"), file);
+
+    const bool checked = GetParam() == 4 || GetParam() == 5;
+    EXPECT_EQ(aes.AESDecFile(path("enc.sfw"), path("dec.bin"), key.data()), checked ? kDecBadHeader : kDecOk);
+    EXPECT_EQ(readFile(path("dec.bin")), checked ? Bytes{} : plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, AesFileHeaderByte, ::testing::Values(4u, 5u, 6u, 7u, 11u, 15u));
+
+TEST_F(AesFile, DetailsGiveTheLengthAndTheSizeOnceTheHeaderChecksOut) {
+    const std::string enc = encrypt(patterned(40));
+    DecFileDetails details;
+    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), key.data(), details), kDecOk);
+    EXPECT_EQ(details.plainLength, 40);
+    EXPECT_EQ(details.sourceSize, 64);
+
+    cutTo(enc, 48);
+    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), key.data(), details), kDecTruncated);
+    EXPECT_EQ(details.plainLength, 40);
+    EXPECT_EQ(details.sourceSize, 48);
+
+    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), patterned(16).data(), details), kDecBadHeader);
+    EXPECT_EQ(details.plainLength, -1);
+}
+
+#ifdef __linux__
+// /dev/full takes nothing: every write fails as on a full disk. A short text
+// fails only when the stream's buffer is flushed at the close, a long one
+// already while it is written.
+TEST_F(AesFile, AWriteThatFailsIsReported) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (std::size_t size : {20u, 100000u}) {
+        SCOPED_TRACE(size);
+        const std::string enc = encrypt(patterned(size));
+        EXPECT_EQ(aes.AESDecFile(enc, "/dev/full", key.data()), kDecWriteFailed);
+    }
+}
+#endif
+
 TEST_F(AesFile, UnopenableFilesAreReportedAndNoDestinationIsCreated) {
     EXPECT_FALSE(aes.AESEncFile(path("missing.bin"), path("enc.sfw"), key.data()));
     EXPECT_FALSE(fs::exists(path("enc.sfw")));

@@ -95,3 +95,49 @@ TEST(Decoder, Outcomes) {
     EXPECT_EQ(noFolder.outcome, DecodeOutcome::NoPrivateFolder);
     EXPECT_TRUE(scratch.tempParentEmpty());
 }
+
+// The file must be the header block and exactly the blocks of its length.
+TEST(Decoder, AFileThatDoesNotFitItsHeaderGivesNoLines) {
+    ScratchFolder scratch;
+    const auto sfw = scratch.path() / "a.sfw";
+    const std::string text = joinLines({idLine(1, 2, "SRV850"), dataRecord(0x10, sampleData(0x10)), endOfFileRecord()});
+    const struct {
+        std::uintmax_t size;
+        DecodeOutcome outcome;
+    } cases[] = {
+        {16 + 16 * ((text.size() + 15) / 16) + 16, DecodeOutcome::SizeMismatch},  // one block too many
+        {32, DecodeOutcome::CutShort},  // below the length: not a wrong key
+        {16 + 16 * ((text.size() + 15) / 16) - 1, DecodeOutcome::CutShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        packFirmware(sfw, text);
+        fs::resize_file(sfw, c.size);
+        const auto decoded = decodeFirmwareFile(sfw.string(), defaultFirmwareKey(), scratch.tempParent());
+        EXPECT_EQ(decoded.outcome, c.outcome);
+        EXPECT_TRUE(decoded.lines.empty());
+        EXPECT_TRUE(scratch.tempParentEmpty());
+    }
+}
+
+// The text read back must be exactly as long as the header says, and the
+// write must have worked: a disk that fills up takes the first 4,096 bytes.
+TEST(Decoder, ATextTheDiskCutShortGivesNoLines) {
+    ScratchFolder scratch;
+    const auto sfw = scratch.path() / "a.sfw";
+    packFirmware(sfw, joinLines(recordsText(199)));
+    for (int reported : {crypto::kDecOk, crypto::kDecWriteFailed}) {
+        SCOPED_TRACE(reported);
+        const Decryptor fullDisk = [reported](const std::string& source, const std::string& destination,
+                                              const FirmwareKey& key, crypto::DecFileDetails& details) {
+            crypto::TXAes().AESDecFile(source, destination, key.data(), details);
+            fs::resize_file(destination, 4096);
+            return reported;
+        };
+        const auto decoded = decodeFirmwareFile(sfw.string(), defaultFirmwareKey(), scratch.tempParent(), fullDisk);
+        EXPECT_EQ(decoded.outcome,
+                  reported == crypto::kDecOk ? DecodeOutcome::CutShort : DecodeOutcome::TempFileFailed);
+        EXPECT_TRUE(decoded.lines.empty());
+        EXPECT_TRUE(scratch.tempParentEmpty());
+    }
+}

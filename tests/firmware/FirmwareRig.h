@@ -98,6 +98,8 @@ struct FirmwareRig {
         return path.string();
     }
     void update() { controller.imgUPFClick(); }
+    // The same, straight to the flow, which says how it ended.
+    firmware::UpdateOutcome updateWithOutcome() { return controller.firmwareUpdate().imgUPFClick(); }
 
     std::vector<std::uint8_t> commands() { return adapter().requestCommands(); }
     std::size_t countOf(std::uint8_t command) { return adapter().countRequests(command); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "crypto/TXAes.h"
 #include "firmware/FirmwareKey.h"
+#include "servoprog/BuildSettings.h"
 
 namespace servoprog::testing {
 
@@ -55,6 +57,18 @@ inline std::vector<std::uint8_t> sampleData(std::uint16_t address, std::size_t c
     return data;
 }
 
+// The identification line, `records` data records of 16 bytes at addresses
+// 16, 32, ..., and the end-of-file record.
+inline std::vector<std::string> recordsText(std::size_t records, const std::string& id = idLine(1, 2, "SRV850")) {
+    std::vector<std::string> text{id};
+    for (std::size_t j = 1; j <= records; ++j) {
+        const auto address = static_cast<std::uint16_t>(16 * j);
+        text.push_back(dataRecord(address, sampleData(address)));
+    }
+    text.push_back(endOfFileRecord());
+    return text;
+}
+
 inline std::string joinLines(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
     std::string text;
     for (const auto& l : lines) text += l + eol;
@@ -75,6 +89,28 @@ inline void packFirmware(const std::filesystem::path& sfw, const std::string& te
     aes.SetKeyLen(16);
     ASSERT_TRUE(aes.AESEncFile(plain.string(), sfw.string(), key.data()));
     std::filesystem::remove(plain);
+}
+
+// Gives `sfw` a header block that states the plain length `length`; the body
+// stays as it was.
+inline void setHeaderLength(const std::filesystem::path& sfw, std::int32_t length,
+                            const firmware::FirmwareKey& key = firmware::defaultFirmwareKey()) {
+    std::array<std::uint8_t, 16> plain;
+    plain.fill(build::kAesFillerByte);
+    const auto bits = static_cast<std::uint32_t>(length);
+    for (std::size_t i = 0; i < 4; ++i) plain[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    std::array<std::uint8_t, 16> header;
+    crypto::TXAes aes;
+    aes.SetKeyLen(16);
+    ASSERT_TRUE(aes.AESEncBlk(plain.data(), header.data(), key.data()));
+    std::fstream file(sfw, std::ios::binary | std::ios::in | std::ios::out);
+    file.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    ASSERT_TRUE(file.good());
+}
+
+inline void appendBytes(const std::filesystem::path& path, std::size_t count, char value) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << std::string(count, value);
 }
 
 // The flash image a text describes: address -> byte of every data record.

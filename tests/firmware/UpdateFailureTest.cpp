@@ -189,9 +189,7 @@ TEST(UpdateFailure, EraseErrorOnTheFirstLineStandsBelowTheUpdateLine) {
 TEST(UpdateFailure, RecordAcknowledgedWithAnotherByte) {
     FirmwareRig rig;
     rig.connect();
-    Lines text{idLine(1, 2, "SRV850")};
-    for (std::uint16_t j = 1; j < 20; ++j) text.push_back(dataRecord(static_cast<std::uint16_t>(16 * j), sampleData(16 * j)));
-    rig.offer(text);
+    rig.offer(recordsText(18));
     // Line 12's frame is the twelfth frame.
     rig.whenFileChosen([&rig](unsigned n) { rig.adapter().replyPayloadAt(n + 1 + 12, {0x3F}); });
     rig.update();
@@ -206,7 +204,7 @@ TEST(UpdateFailure, UnreadAcknowledgementFailsEvenAZeroChecksum) {
     FirmwareRig rig;
     rig.connect();
     // ":01000000FF00": one byte FF, checksum 00.
-    rig.offer({idLine(1, 2, "SRV850"), dataRecord(0, {0xFF})});
+    rig.offer({idLine(1, 2, "SRV850"), dataRecord(0, {0xFF}), endOfFileRecord()});
     ASSERT_EQ(dataRecord(0, {0xFF}), ":01000000FF00");
     rig.whenFileChosen([&rig](unsigned n) { rig.adapter().faultAt(n + 2, sim::FaultKind::FailRead); });
     rig.update();

@@ -71,7 +71,7 @@ TEST(FirmwareUpdate, ChallengeAndFillNeverHold255) {
     FirmwareRig rig;
     rig.controller.firmwareUpdate().setRandomSource(&edgy);
     rig.connect();
-    rig.offer({idLine(1, 2, "SRV850"), eraseLine(1, 2)});
+    rig.offer({idLine(1, 2, "SRV850"), eraseLine(1, 2), endOfFileRecord()});
     rig.update();
     ASSERT_EQ(rig.view.log.back(), msg::kSuccess);
     const auto challenge = rig.adapter().requests()[1];
@@ -90,16 +90,16 @@ class Progress : public ::testing::TestWithParam<ProgressCase> {};
 TEST_P(Progress, EachFigureReplacesTheOneBefore) {
     FirmwareRig rig;
     rig.connect();
-    Lines text{idLine(1, 2, "SRV850")};
-    for (std::size_t j = 1; j < GetParam().lines; ++j) text.push_back(dataRecord(static_cast<std::uint16_t>(16 * j), sampleData(16 * j)));
-    rig.offer(text);
+    // The identification line alone, or data records and the end record.
+    const std::size_t lines = GetParam().lines;
+    rig.offer(lines == 1 ? Lines{idLine(1, 2, "SRV850")} : recordsText(lines - 2));
     rig.update();
     EXPECT_EQ(rig.view.figures(), GetParam().figures);
     EXPECT_EQ(rig.view.replaced.front().first, msg::kUpdating);
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", GetParam().figures.back(), "Success Update!"}));
     // One repaint after "Update...." and one per figure shown.
     EXPECT_EQ(rig.view.repaints, static_cast<int>(GetParam().figures.size()) + 1);
-    EXPECT_EQ(rig.countOf(link::CmdBootRecord), GetParam().lines - 1);
+    EXPECT_EQ(rig.countOf(link::CmdBootRecord), lines == 1 ? 0u : lines - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirmwareUpdate, Progress,
@@ -109,9 +109,7 @@ INSTANTIATE_TEST_SUITE_P(FirmwareUpdate, Progress,
 TEST(FirmwareUpdate, AFigureThatDoesNotChangeIsNotDrawnAgain) {
     FirmwareRig rig;
     rig.connect();
-    Lines text{idLine(1, 2, "SRV850")};
-    for (std::uint16_t j = 1; j < 450; ++j) text.push_back(dataRecord(static_cast<std::uint16_t>(16 * j), sampleData(16 * j)));
-    rig.offer(text);
+    rig.offer(recordsText(448));
     rig.update();
     ASSERT_EQ(rig.view.log.back(), msg::kSuccess);
     // 450 lines: every figure from 0% to 99% once, in order.
@@ -125,7 +123,7 @@ TEST(FirmwareUpdate, ALineThatIsBothEraseAndRecordIsSentTwice) {
     FirmwareRig rig;
     rig.connect();
     // ":0100000055AA$": a data record (55 at 0000) and an erase line (bytes 01 00).
-    rig.offer({idLine(1, 2, "SRV850"), dataRecord(0x0000, {0x55}) + "$"});
+    rig.offer({idLine(1, 2, "SRV850"), dataRecord(0x0000, {0x55}) + "$", endOfFileRecord()});
     rig.update();
     ASSERT_EQ(rig.view.log.back(), msg::kSuccess);
     const auto frames = rig.sentFrames();
@@ -177,7 +175,7 @@ TEST_P(ModuleName, IsComparedWithoutSpacesAndCase) {
     o.name = GetParam().servoName;
     FirmwareRig rig(o);
     rig.connect();
-    rig.offer({idLine(1, 2, GetParam().field), dataRecord(0, sampleData(0))});
+    rig.offer({idLine(1, 2, GetParam().field), dataRecord(0, sampleData(0)), endOfFileRecord()});
     rig.update();
     EXPECT_TRUE(rig.view.questions.empty());
     if (GetParam().matches) {
@@ -201,10 +199,10 @@ TEST(FirmwareUpdate, UnknownModuleAsksTheUserAndYesUpdates) {
     rig.connect();
     ASSERT_EQ(rig.poll().ServoModel, 0);
     rig.view.confirmAnswer = true;
-    rig.offer({idLine(1, 2, "AB 1"), dataRecord(0, sampleData(0))});
+    rig.offer({idLine(1, 2, "AB 1"), dataRecord(0, sampleData(0)), endOfFileRecord()});
     rig.update();
     EXPECT_EQ(rig.view.questions, Lines{question("AB1")});
-    EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", "50%", "Success Update!"}));
+    EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", "66%", "Success Update!"}));
     EXPECT_TRUE(rig.bootloader().checked());
 }
 
@@ -212,7 +210,7 @@ TEST(FirmwareUpdate, UnknownModuleAndNoEndsBeforeAnythingIsWritten) {
     FirmwareRig rig(unrecognisedServo());
     rig.connect();
     rig.view.confirmAnswer = false;
-    rig.offer({idLine(1, 2, "XY"), dataRecord(0, sampleData(0))});
+    rig.offer({idLine(1, 2, "XY"), dataRecord(0, sampleData(0)), endOfFileRecord()});
     rig.update();
     EXPECT_EQ(rig.view.questions, Lines{question("XY")});
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", msg::kUserDeclined}));
@@ -233,17 +231,60 @@ TEST(FirmwareUpdate, AOneCharacterNameWithoutAModelCannotTellTheModule) {
     ASSERT_EQ(rig.poll().ServoName, "A");
     rig.forget();
     rig.view.confirmAnswer = true;
-    rig.offer({idLine(1, 2, "Z"), dataRecord(0, sampleData(0))});
+    rig.offer({idLine(1, 2, "Z"), dataRecord(0, sampleData(0)), endOfFileRecord()});
     rig.update();
     EXPECT_EQ(rig.view.questions, Lines{question("Z")});
     EXPECT_EQ(rig.view.log.back(), msg::kSuccess);
 }
 
+// Without a model, a name of two characters (spaces removed) is enough to
+// tell the module: the names are compared and the user is not asked.
+struct UnmodelledNameCase {
+    const char* servoName;
+    const char* field;
+    bool matches;
+};
+
+void PrintTo(const UnmodelledNameCase& c, std::ostream* os) { *os << '"' << c.servoName << "\" / \"" << c.field << '"'; }
+
+class UnmodelledName : public ::testing::TestWithParam<UnmodelledNameCase> {};
+
+TEST_P(UnmodelledName, OfTwoCharactersIsCompared) {
+    sim::SimOptions o;
+    o.name = GetParam().servoName;
+    FirmwareRig rig(o);
+    rig.connect();
+    // The servo stops answering as a known model: the name read at plug-in stays.
+    rig.model().setFirmware({0x01, 0x05, 0x02});
+    rig.controller.tmr1Timer();
+    ASSERT_EQ(rig.poll().ServoModel, 0);
+    ASSERT_EQ(rig.poll().ServoName, GetParam().servoName);
+    rig.forget();
+    rig.view.confirmAnswer = true;  // a question would let the update through
+    const Lines text{idLine(1, 2, GetParam().field), dataRecord(0, sampleData(0)), endOfFileRecord()};
+    rig.offer(text);
+    rig.update();
+    EXPECT_TRUE(rig.view.questions.empty());
+    if (GetParam().matches) {
+        EXPECT_EQ(rig.view.log.back(), msg::kSuccess);
+        EXPECT_EQ(rig.bootloader().flash(), flashImage(text));
+    } else {
+        EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", msg::kModuleNameMismatch}));
+        EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
+        EXPECT_TRUE(rig.bootloader().flash().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirmwareUpdate, UnmodelledName,
+                         ::testing::Values(UnmodelledNameCase{"AB", "ab", true}, UnmodelledNameCase{"AB", "AC", false},
+                                           UnmodelledNameCase{"A B", "AB", true},
+                                           UnmodelledNameCase{"A B", "A", false}));
+
 TEST(FirmwareUpdate, Adapter12SwitchesToUpdateModeReadsAndSwitchesBackAfterSuccess) {
     FirmwareRig rig(unrecognisedServo("Servo Programmer 1.2"));
     rig.connect();
     rig.view.confirmAnswer = true;
-    rig.offer({idLine(1, 2, "SRV850"), dataRecord(0, sampleData(0))});
+    rig.offer({idLine(1, 2, "SRV850"), dataRecord(0, sampleData(0)), endOfFileRecord()});
     rig.update();
 
     const auto requests = rig.adapter().requests();
@@ -255,7 +296,7 @@ TEST(FirmwareUpdate, Adapter12SwitchesToUpdateModeReadsAndSwitchesBackAfterSucce
     EXPECT_EQ(requests[1][1], link::CmdIdentify);  // the Read command
     // In update mode the adapter does not serve the servo commands, so Read fails
     // and the module must be confirmed.
-    EXPECT_EQ(rig.view.log, (Lines{"Error 02:Please check connect of module!", "Boot Version:V1.0", "50%",
+    EXPECT_EQ(rig.view.log, (Lines{"Error 02:Please check connect of module!", "Boot Version:V1.0", "66%",
                                    "Success Update!"}));
     EXPECT_EQ(rig.view.questions.size(), 1u);
     // Back to mode 6 just before the end request.
@@ -270,7 +311,7 @@ TEST(FirmwareUpdate, Adapter12StaysInUpdateModeAfterAFailure) {
     FirmwareRig rig(unrecognisedServo("Servo Programmer 1.2"));
     rig.connect();
     rig.view.confirmAnswer = false;
-    rig.offer({idLine(1, 2, "SRV850"), dataRecord(0, sampleData(0))});
+    rig.offer({idLine(1, 2, "SRV850"), dataRecord(0, sampleData(0)), endOfFileRecord()});
     rig.update();
     EXPECT_EQ(rig.view.log.back(), msg::kUserDeclined);
     EXPECT_EQ(rig.countOf(link::CmdSetAdapterMode), 1u);
@@ -306,7 +347,7 @@ TEST(FirmwareUpdate, TheKeyComesFromTheSettings) {
     firmware::FirmwareKey key{};
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 17);
     const auto path = rig.scratch.path() / "other-key.sfw";
-    packFirmware(path, joinLines({idLine(1, 2, "SRV850"), dataRecord(0, sampleData(0))}), key);
+    packFirmware(path, joinLines({idLine(1, 2, "SRV850"), dataRecord(0, sampleData(0)), endOfFileRecord()}), key);
     rig.view.openAnswers.push_back(path.string());
     rig.update();
     EXPECT_EQ(rig.view.log.back(), msg::kFileEmpty);  // decrypted with the default key: nothing

@@ -37,7 +37,21 @@ enum DecFileResult : int {
     kDecBadHeader = -1,      // wrong key, or not a file of this layout
     kDecSizeMismatch = -2,   // file size not a multiple of 16 or below the plain length
     kDecTruncated = -3,      // the body ends within a block
+    kDecWriteFailed = -4,    // the destination could not be written whole (a full disk)
 };
+
+// What AESDecFile learnt of the source on the way, for a caller that checks
+// the plain text against the header: the length and the size are known once
+// the header has checked out.
+struct DecFileDetails {
+    std::int32_t plainLength = -1;  // L from a header that checked out; -1 otherwise
+    long sourceSize = -1;           // the whole source with its header block; -1 when not taken
+};
+
+// The size of a file of the layout above that holds `plainLength` bytes.
+constexpr std::int64_t EncryptedFileSize(std::int32_t plainLength) {
+    return 16 + 16 * ((std::int64_t{plainLength} + 15) / 16);
+}
 
 class TXAes {
 public:
@@ -81,8 +95,13 @@ public:
     bool AESEncFile(const std::string& source, const std::string& destination, const std::uint8_t* key) const;
     // Decrypts a file of the layout above; one of DecFileResult. After
     // kDecBadHeader and kDecSizeMismatch the destination exists and is empty;
-    // after kDecTruncated it holds the blocks before the short one.
+    // after kDecTruncated it holds the blocks before the short one, after
+    // kDecWriteFailed what the disk took. Blocks past the first ceil(L / 16)
+    // are not read: a caller that must have the exact layout compares the
+    // details' size with the length.
     int AESDecFile(const std::string& source, const std::string& destination, const std::uint8_t* key) const;
+    int AESDecFile(const std::string& source, const std::string& destination, const std::uint8_t* key,
+                   DecFileDetails& details) const;
 
     // The cipher primitives. Keying returns 1 for a length of 16, 24 or 32
     // bytes, else 0 with round_count 0. The block functions return 0 when the

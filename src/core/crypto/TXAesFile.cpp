@@ -89,6 +89,13 @@ bool TXAes::AESEncFile(const std::string& source, const std::string& destination
 }
 
 int TXAes::AESDecFile(const std::string& source, const std::string& destination, const std::uint8_t* key) const {
+    DecFileDetails details;
+    return AESDecFile(source, destination, key, details);
+}
+
+int TXAes::AESDecFile(const std::string& source, const std::string& destination, const std::uint8_t* key,
+                      DecFileDetails& details) const {
+    details = {};
     if (sameFile(source, destination)) return kDecCannotOpen;
     File in = openFile(source, "rb");
     if (!in) return kDecCannotOpen;
@@ -110,6 +117,8 @@ int TXAes::AESDecFile(const std::string& source, const std::string& destination,
     if (length < 0) return kDecBadHeader;
 
     const long size = GetFileSize(in.get());  // includes the header block
+    details.plainLength = length;
+    details.sourceSize = size;
     if (size < length || size % static_cast<long>(kAesBlockSize) != 0) return kDecSizeMismatch;
 
     Block chain{};
@@ -118,9 +127,12 @@ int TXAes::AESDecFile(const std::string& source, const std::string& destination,
         if (std::fread(cipher.data(), 1, cipher.size(), in.get()) != cipher.size()) return kDecTruncated;
         detail::cbcDecryptBlocks(ctx, cipher.data(), plain.data(), 1, chain.data());
         const auto count = static_cast<std::size_t>(std::min<std::int32_t>(length, kAesBlockSize));
-        std::fwrite(plain.data(), 1, count, out.get());
+        if (std::fwrite(plain.data(), 1, count, out.get()) != count) return kDecWriteFailed;
         length -= static_cast<std::int32_t>(kAesBlockSize);
     }
+    // The last bytes reach the disk only when the stream is flushed; on a full
+    // disk it is this close that fails.
+    if (std::fclose(out.release()) != 0) return kDecWriteFailed;
     return kDecOk;
 }
 

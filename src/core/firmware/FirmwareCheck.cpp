@@ -1,5 +1,7 @@
 #include "firmware/FirmwareCheck.h"
 
+#include <algorithm>
+
 #include "firmware/BootFrames.h"
 
 namespace servoprog::firmware {
@@ -32,6 +34,33 @@ LineProblem checkLine(const std::string& line, LineWork& work) {
     return LineProblem::None;
 }
 
+bool sendsFrames(const std::vector<LineWork>& work) {
+    return std::any_of(work.begin(), work.end(), [](const LineWork& w) { return w.erase || w.record; });
+}
+
+struct EndProblem {
+    LineProblem problem = LineProblem::None;
+    std::size_t line = 0;
+};
+
+// A text cut short after a whole line still reads as good lines; only its
+// missing end tells. So the end-of-file record must be there, followed by
+// nothing but blank lines. Line 0 is the identification line.
+EndProblem checkEnd(const std::vector<std::string>& lines) {
+    const auto end = std::find_if(lines.begin() + 1, lines.end(), [](const auto& l) { return isEndOfFileRecord(l); });
+    if (end == lines.end()) return {LineProblem::EndRecordMissing, lines.size()};
+    const auto after = std::find_if(end + 1, lines.end(), [](const auto& l) { return !isBlankLine(l); });
+    if (after != lines.end()) return {LineProblem::LineAfterEndRecord, static_cast<std::size_t>(after - lines.begin())};
+    return {};
+}
+
+FirmwareCheck failed(LineProblem problem, std::size_t line) {
+    FirmwareCheck check;
+    check.problem = problem;
+    check.line = line;
+    return check;
+}
+
 }  // namespace
 
 FirmwareCheck checkFirmwareText(const std::vector<std::string>& lines) {
@@ -39,12 +68,12 @@ FirmwareCheck checkFirmwareText(const std::vector<std::string>& lines) {
     check.work.resize(lines.size());
     for (std::size_t j = 0; j < lines.size(); ++j) {
         const LineProblem problem = checkLine(lines[j], check.work[j]);
-        if (problem != LineProblem::None) {
-            check.problem = problem;
-            check.line = j;
-            check.work.clear();
-            return check;
-        }
+        if (problem != LineProblem::None) return failed(problem, j);
+    }
+    // The identification line alone sends nothing and needs no end.
+    if (!lines.empty() && sendsFrames(check.work)) {
+        const EndProblem end = checkEnd(lines);
+        if (end.problem != LineProblem::None) return failed(end.problem, end.line);
     }
     return check;
 }

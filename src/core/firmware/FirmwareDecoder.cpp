@@ -1,5 +1,6 @@
 #include "firmware/FirmwareDecoder.h"
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -24,9 +25,38 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
+namespace {
+
+// What the decryption's result and the header's length make of the file
+// before its text is looked at; Decoded when the text may be read back.
+DecodeOutcome judgeDecryption(int result, const crypto::DecFileDetails& details) {
+    if (result == crypto::kDecCannotOpen) return DecodeOutcome::CannotOpen;
+    if (result == crypto::kDecWriteFailed) return DecodeOutcome::TempFileFailed;
+    // A header that does not check out (wrong key, not a firmware file)
+    // leaves an empty text.
+    if (details.plainLength < 0) return DecodeOutcome::Decoded;
+    const std::int64_t expected = crypto::EncryptedFileSize(details.plainLength);
+    if (details.sourceSize < expected) return DecodeOutcome::CutShort;
+    // Blocks the length does not cover are not read, but they mean the file
+    // is not the one that was made.
+    if (details.sourceSize != expected) return DecodeOutcome::SizeMismatch;
+    return result == crypto::kDecOk ? DecodeOutcome::Decoded : DecodeOutcome::CutShort;
+}
+
+bool readWhole(const std::filesystem::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+}  // namespace
+
 DecodedFirmware decodeFirmwareFile(const std::string& path, const FirmwareKey& key,
-                                   const std::filesystem::path& tempParent) {
+                                   const std::filesystem::path& tempParent, const Decryptor& decrypt) {
     DecodedFirmware result;
+    // The plain text lives in this folder only; it goes with the folder when
+    // `folder` goes out of scope, on every path.
     PrivateTempDir folder(tempParent);
     const auto temp = folder.createPrivateFile(kDecryptedFileName);
     if (!temp) {
@@ -34,30 +64,32 @@ DecodedFirmware decodeFirmwareFile(const std::string& path, const FirmwareKey& k
         return result;
     }
 
-    crypto::TXAes aes;
-    aes.SetKeyLen(kFirmwareKeyLength);
-    result.decryptResult = aes.AESDecFile(path, temp->string(), key.data());
-    if (result.decryptResult == crypto::kDecCannotOpen) {
-        result.outcome = DecodeOutcome::CannotOpen;
-        return result;
+    crypto::DecFileDetails details;
+    if (decrypt) {
+        result.decryptResult = decrypt(path, temp->string(), key, details);
+    } else {
+        crypto::TXAes aes;
+        aes.SetKeyLen(kFirmwareKeyLength);
+        result.decryptResult = aes.AESDecFile(path, temp->string(), key.data(), details);
     }
+    result.outcome = judgeDecryption(result.decryptResult, details);
+    if (result.outcome != DecodeOutcome::Decoded || details.plainLength < 0) return result;
 
     std::string text;
-    {
-        std::ifstream in(*temp, std::ios::binary);
-        if (!in) {
-            result.outcome = DecodeOutcome::CannotOpen;
-            return result;
-        }
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    // The plain text goes as soon as it has been read; the folder follows
-    // when `folder` goes out of scope, on every path.
+    const bool read = readWhole(*temp, text);
     std::error_code ec;
     std::filesystem::remove(*temp, ec);
-
+    // What comes back must be the whole text: a disk that filled up may have
+    // kept only its start without the write saying so.
+    if (!read || text.size() > static_cast<std::size_t>(details.plainLength)) {
+        result.outcome = DecodeOutcome::TempFileFailed;
+        return result;
+    }
+    if (text.size() < static_cast<std::size_t>(details.plainLength)) {
+        result.outcome = DecodeOutcome::CutShort;
+        return result;
+    }
     result.lines = splitLines(text);
-    if (result.decryptResult == crypto::kDecTruncated) result.outcome = DecodeOutcome::CutShort;
     return result;
 }
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "crypto/TXAes.h"
 #include "firmware/FirmwareKey.h"
 
 namespace servoprog::firmware {
@@ -17,21 +19,29 @@ inline constexpr const char* kDecryptedFileName = "var33467.log";
 
 enum class DecodeOutcome {
     Decoded,          // the whole text came out (it may still be empty: wrong key, not a firmware file)
-    CutShort,         // the file ends within its text; `lines` holds what came before
+    CutShort,         // the file, or the text read back, ends before the length in the header
+    SizeMismatch,     // the file is longer than the header block and the blocks of its length
     CannotOpen,       // the chosen file could not be opened
     NoPrivateFolder,  // no private temporary folder could be made
+    TempFileFailed,   // the decrypted text could not be written to the temporary file (or read back)
 };
 
 struct DecodedFirmware {
     DecodeOutcome outcome = DecodeOutcome::Decoded;
     int decryptResult = 0;  // what AESDecFile returned (0 when it did not run)
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // only when Decoded
 };
 
+// The decryption step: the cipher component's AESDecFile with the firmware key
+// length, one of crypto::DecFileResult. Tests put in one of their own to play
+// a disk that fills up.
+using Decryptor = std::function<int(const std::string& source, const std::string& destination, const FirmwareKey& key,
+                                    crypto::DecFileDetails& details)>;
+
 // `tempParent` is where the private folder is made; empty = the user's
-// temporary directory.
+// temporary directory. An empty `decrypt` is the cipher component.
 DecodedFirmware decodeFirmwareFile(const std::string& path, const FirmwareKey& key,
-                                   const std::filesystem::path& tempParent = {});
+                                   const std::filesystem::path& tempParent = {}, const Decryptor& decrypt = {});
 
 // Splits at CR, LF or CR LF; the terminators are dropped, and a terminator at
 // the very end does not start another line. An empty text has no line.

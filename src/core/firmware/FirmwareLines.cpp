@@ -12,6 +12,8 @@ constexpr std::size_t kSecondFieldOffset = 3;  // character 4
 constexpr std::size_t kModuleNameOffset = 5;   // characters 6 to 13
 constexpr std::size_t kModuleNameLength = 8;
 constexpr std::size_t kRecordTypeOffset = 7;   // characters 8-9
+constexpr std::size_t kRecordTypePair = 3;     // the same field as pair 3 of a record
+constexpr std::uint8_t kEndOfFileType = 0x01;
 
 std::optional<std::array<std::uint8_t, 2>> twoFields(std::string_view line) {
     const auto first = hexPairAt(line, kFirstFieldOffset);
@@ -32,6 +34,15 @@ bool isDataRecordLine(std::string_view line) {
     return line.find(kRecordMark) != std::string_view::npos && line.size() > kRecordTypeOffset + 1 &&
            line[kRecordTypeOffset] == '0' && line[kRecordTypeOffset + 1] == '0';
 }
+
+bool isEndOfFileRecord(std::string_view line) {
+    if (line.empty() || line.front() != kRecordMark) return false;
+    const ParsedRecord parsed = parseDataRecord(line);
+    return parsed.fault == RecordFault::None && parsed.record.byteCount() == 0 &&
+           parsed.record.pairs[kRecordTypePair] == kEndOfFileType && parsed.record.checksumMatches();
+}
+
+bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 std::optional<std::array<std::uint8_t, 2>> moduleIdOf(std::string_view line) { return twoFields(line); }
 

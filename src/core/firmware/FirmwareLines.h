@@ -9,6 +9,7 @@
 // Character positions in comments are counted from 1, as in the file format;
 // offsets in code from 0. Any other line (end-of-file and address records,
 // blank lines) is not sent. A line may be both an erase line and a data record.
+// A text that sends anything ends with its end-of-file record.
 #pragma once
 
 #include <array>
@@ -27,6 +28,13 @@ inline constexpr char kRecordMark = ':';
 bool hasIdentificationMark(std::string_view line);
 bool isEraseLine(std::string_view line);
 bool isDataRecordLine(std::string_view line);
+
+// The end-of-file record: ":" in position 1, byte count 00, record type 01
+// and a checksum that fits (":00000001FF" as it is usually written). What
+// follows the checksum is not read, as with data records.
+bool isEndOfFileRecord(std::string_view line);
+// Nothing, or nothing but spaces and tabs.
+bool isBlankLine(std::string_view line);
 
 // Identification line: the two module identification bytes (characters 2-5),
 // or nullopt when they are missing or not hexadecimal.
@@ -69,6 +77,7 @@ struct ParsedRecord {
     RecordFault fault = RecordFault::None;
     DataRecord record;
 };
+// Reads a record of any type this way; data records are the ones sent.
 ParsedRecord parseDataRecord(std::string_view line);
 
 }  // namespace servoprog::firmware

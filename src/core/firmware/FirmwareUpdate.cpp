@@ -32,15 +32,29 @@ std::string damagedLine(std::size_t line) {
     return text;
 }
 
-// A decoded text that cannot be an update at all, or nullptr.
-const char* unusableText(const DecodedFirmware& decoded) {
+struct Unusable {
+    const char* line;
+    UpdateOutcome outcome;
+};
+
+// A decoded text that cannot be an update at all, or nullopt. The file is to
+// blame, or the computer that could not decode it.
+std::optional<Unusable> unusableText(const DecodedFirmware& decoded) {
     switch (decoded.outcome) {
-        case DecodeOutcome::NoPrivateFolder: return msg::kNoPrivateFolder;
-        case DecodeOutcome::CannotOpen: return msg::kFileCannotOpen;
-        case DecodeOutcome::CutShort: return msg::kFileCutShort;
+        case DecodeOutcome::NoPrivateFolder: return Unusable{msg::kNoPrivateFolder, UpdateOutcome::Failed};
+        case DecodeOutcome::TempFileFailed: return Unusable{msg::kTempFileFailed, UpdateOutcome::Failed};
+        case DecodeOutcome::CannotOpen: return Unusable{msg::kFileCannotOpen, UpdateOutcome::Damaged};
+        case DecodeOutcome::CutShort: return Unusable{msg::kFileCutShort, UpdateOutcome::Damaged};
+        case DecodeOutcome::SizeMismatch: return Unusable{msg::kFileSizeMismatch, UpdateOutcome::Damaged};
         case DecodeOutcome::Decoded: break;
     }
-    return decoded.lines.empty() ? msg::kFileEmpty : nullptr;
+    if (decoded.lines.empty()) return Unusable{msg::kFileEmpty, UpdateOutcome::Damaged};
+    return std::nullopt;
+}
+
+// A text without its end lost it on the way; any other fault has its line.
+std::string textProblemLine(const FirmwareCheck& check) {
+    return check.problem == LineProblem::EndRecordMissing ? std::string(msg::kFileCutShort) : damagedLine(check.line);
 }
 
 }  // namespace
@@ -52,12 +66,12 @@ FirmwareUpdate::FirmwareUpdate(link::LinkState& link, link::PollState& poll, lin
 
 FirmwareUpdate::~FirmwareUpdate() = default;
 
-void FirmwareUpdate::imgUPFClick() {
+UpdateOutcome FirmwareUpdate::imgUPFClick() {
     // No poll may come between the bootloader's requests and replies.
     view_.stopPollTimer();
     if (!link_.AdapterReady || poll_.PollBusy) {
         log(msg::kNotReady);
-        return;
+        return UpdateOutcome::NotReady;
     }
     AdapterModeSwitched = false;
 
@@ -70,45 +84,27 @@ void FirmwareUpdate::imgUPFClick() {
         commands_.imgReadClick();
     }
 
-    if (!enterBootMode()) return;
+    if (const Exit exit = enterBootMode()) return *exit;
 
     const auto chosen = view_.askOpenFile(OpenFilter::ServoFirmware);
-    if (!chosen) {
-        abortExit();
-        return;
-    }
-    const DecodedFirmware decoded = decodeFirmwareFile(*chosen, key_, tempParent_);
+    if (!chosen) return abortExit(UpdateOutcome::Cancelled);
+    const DecodedFirmware decoded = decodeFirmwareFile(*chosen, key_, tempParent_, decrypt_);
+    if (const Exit exit = handshake()) return *exit;
 
-    // Handshake: the mask is what the bootloader's reply makes of the challenge.
-    const Frame challenge = buildChallenge(*random_);
-    exchange_.SendReport(link::CmdBootChallenge, challenge.data(), kFrameLength);
-    Frame reply{};
-    if (exchange_.ReceiveReport(reply.data(), kFrameLength) == 0) {
-        failAndLeave(msg::kHandshakeFailed);
-        return;
-    }
-    for (std::size_t i = 0; i < kFrameSize; ++i) UpdateMask[i] = static_cast<std::uint8_t>(challenge[i] ^ reply[i]);
-
-    if (const char* problem = unusableText(decoded)) {
-        failAndLeave(problem);
-        return;
-    }
-    if (!identificationAccepted(decoded.lines)) return;
+    if (const auto unusable = unusableText(decoded)) return failAndLeave(unusable->line, unusable->outcome);
+    if (const Exit exit = identificationRefused(decoded.lines.front())) return *exit;
     // Nothing is written to the servo before the whole text has been found sound.
     const FirmwareCheck check = checkFirmwareText(decoded.lines);
-    if (!check.ok()) {
-        failAndLeave(damagedLine(check.line));
-        return;
-    }
-    if (!moduleAccepted(moduleNameOf(decoded.lines[0]))) return;
+    if (!check.ok()) return failAndLeave(textProblemLine(check), UpdateOutcome::Damaged);
+    if (const Exit exit = moduleRefused(moduleNameOf(decoded.lines.front()))) return *exit;
 
     log(msg::kUpdating);
     view_.logRepaint();
-    if (!transfer(decoded.lines, check)) return;
-    successExit();
+    if (const Exit exit = transfer(decoded.lines, check)) return *exit;
+    return successExit();
 }
 
-bool FirmwareUpdate::enterBootMode() {
+FirmwareUpdate::Exit FirmwareUpdate::enterBootMode() {
     std::array<std::uint8_t, kBootVersionDataBytes> request{};
     std::copy(build::kBootVersionPayload.begin(), build::kBootVersionPayload.end(), request.begin() + 1);
     exchange_.SendReport(link::CmdBootVersion, request.data(), kBootVersionDataBytes);
@@ -119,7 +115,7 @@ bool FirmwareUpdate::enterBootMode() {
         log(msg::kBootVersionError);
         LeaveBootMode();
         view_.startPollTimer();
-        return false;
+        return UpdateOutcome::Failed;
     }
     std::string version = "Boot Version:";
     for (std::size_t i = 0; i < 4; ++i) version.push_back(static_cast<char>(reply[i]));
@@ -130,46 +126,51 @@ bool FirmwareUpdate::enterBootMode() {
         log(msg::kBootTooOld);
         LeaveBootMode();
         view_.startPollTimer();
-        return false;
+        return UpdateOutcome::Refused;
     }
-    return true;
+    return std::nullopt;
 }
 
-bool FirmwareUpdate::identificationAccepted(const std::vector<std::string>& lines) {
-    const std::string& line = lines.front();
+// The mask is what the bootloader's reply makes of the challenge.
+FirmwareUpdate::Exit FirmwareUpdate::handshake() {
+    const Frame challenge = buildChallenge(*random_);
+    exchange_.SendReport(link::CmdBootChallenge, challenge.data(), kFrameLength);
+    Frame reply{};
+    if (exchange_.ReceiveReport(reply.data(), kFrameLength) == 0) {
+        return failAndLeave(msg::kHandshakeFailed, UpdateOutcome::Failed);
+    }
+    for (std::size_t i = 0; i < kFrameSize; ++i) UpdateMask[i] = static_cast<std::uint8_t>(challenge[i] ^ reply[i]);
+    return std::nullopt;
+}
+
+FirmwareUpdate::Exit FirmwareUpdate::identificationRefused(const std::string& line) {
     if (!hasIdentificationMark(line)) {
         // Not a firmware text at all; the user has seen the boot version only.
         LeaveBootMode();
         view_.startPollTimer();
-        return false;
+        return UpdateOutcome::Damaged;
     }
     const auto moduleId = moduleIdOf(line);
-    if (!moduleId) {
-        failAndLeave(damagedLine(0));
-        return false;
-    }
-    if (*moduleId != BootModuleId) {
-        failAndLeave(msg::kModuleIdMismatch);
-        return false;
-    }
-    return true;
+    if (!moduleId) return failAndLeave(damagedLine(0), UpdateOutcome::Damaged);
+    if (*moduleId != BootModuleId) return failAndLeave(msg::kModuleIdMismatch, UpdateOutcome::Refused);
+    return std::nullopt;
 }
 
-bool FirmwareUpdate::moduleAccepted(const std::string& firmwareName) {
+FirmwareUpdate::Exit FirmwareUpdate::moduleRefused(const std::string& firmwareName) {
     const std::string servoName = withoutSpaces(poll_.ServoName);
     if (servoName.size() >= 2 || poll_.ServoModel != 0) {
-        if (sameModuleName(servoName, firmwareName)) return true;
-        failAndLeave(msg::kModuleNameMismatch);
-        return false;
+        if (sameModuleName(servoName, firmwareName)) return std::nullopt;
+        return failAndLeave(msg::kModuleNameMismatch, UpdateOutcome::Refused);
     }
     // The module cannot be told: the user decides.
     const std::string question = std::string(msg::kConfirmBefore) + firmwareName + msg::kConfirmAfter;
-    if (view_.askFirmwareConfirm(question)) return true;
-    failAndLeave(msg::kUserDeclined);
-    return false;
+    if (view_.askFirmwareConfirm(question)) return std::nullopt;
+    return failAndLeave(msg::kUserDeclined, UpdateOutcome::Cancelled);
 }
 
-bool FirmwareUpdate::transfer(const std::vector<std::string>& lines, const FirmwareCheck& check) {
+// A frame that is not acknowledged ends the transfer where it stands: the
+// servo may hold part of the firmware.
+FirmwareUpdate::Exit FirmwareUpdate::transfer(const std::vector<std::string>& lines, const FirmwareCheck& check) {
     const std::size_t count = lines.size();
     lastProgress_.clear();
     for (std::size_t j = 0; j < count; ++j) {
@@ -178,8 +179,7 @@ bool FirmwareUpdate::transfer(const std::vector<std::string>& lines, const Firmw
             std::uint8_t ack = 0;
             if (!sendFrame(buildEraseFrame(*work.erase, *random_), ack) || ack != kEraseAck) {
                 log(msg::kEraseError);
-                abortExit();
-                return false;
+                return abortExit(UpdateOutcome::Interrupted);
             }
         }
         if (work.record) {
@@ -191,13 +191,12 @@ bool FirmwareUpdate::transfer(const std::vector<std::string>& lines, const Firmw
                               static_cast<int>(j));
                 log(msg::kWriteError);
                 log(detail);
-                abortExit();
-                return false;
+                return abortExit(UpdateOutcome::Interrupted);
             }
         }
         showProgress(j, count);
     }
-    return true;
+    return std::nullopt;
 }
 
 bool FirmwareUpdate::sendFrame(const Frame& frame, std::uint8_t& ack) {
@@ -229,27 +228,26 @@ void FirmwareUpdate::LeaveBootMode() {
     exchange_.ReceiveReport(reply, 1);
 }
 
-void FirmwareUpdate::failAndLeave(const std::string& line) {
+UpdateOutcome FirmwareUpdate::failAndLeave(const std::string& line, UpdateOutcome outcome) {
     LeaveBootMode();
     view_.startPollTimer();
     log(line);
+    return outcome;
 }
 
 // Abort exit: the poll stays stopped and its flags as they are; an adapter
 // switched to mode 0 stays there until it is set up again on arrival.
-void FirmwareUpdate::abortExit() {
+UpdateOutcome FirmwareUpdate::abortExit(UpdateOutcome outcome) {
     LeaveBootMode();
     log(msg::kAborted);
+    return outcome;
 }
 
-void FirmwareUpdate::successExit() {
+UpdateOutcome FirmwareUpdate::successExit() {
     // An adapter that went away while a dialog was open took nothing and
     // cannot be told to leave boot mode: that is no success. (With frames to
     // send the first one fails instead; this catches a text with none.)
-    if (!link_.AdapterReady) {
-        abortExit();
-        return;
-    }
+    if (!link_.AdapterReady) return abortExit(UpdateOutcome::Failed);
     if (AdapterModeSwitched) setAdapterMode(link::kAdapterModeServo);
     LeaveBootMode();
     // The servo restarts with its new firmware: the next poll announces it
@@ -260,6 +258,7 @@ void FirmwareUpdate::successExit() {
     poll_.ServoModel = 0;
     view_.startPollTimer();
     log(msg::kSuccess);
+    return UpdateOutcome::Ok;
 }
 
 // The update's own form of the mode request: only bytes 0 to 2 are set, one

@@ -4,19 +4,23 @@
 // file, the file is decoded and checked, a mask is agreed in a handshake, the
 // file is checked against the module in the adapter (asking the user when the
 // module cannot be told), and the erase lines and data records go out as
-// masked 22-byte frames, each acknowledged. Every outcome is one status line;
-// the first failure ends the update.
+// masked 22-byte frames, each acknowledged. The first failure ends the
+// update. The status log tells the user how it ended; the returned outcome
+// tells the caller.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "firmware/BootFrames.h"
+#include "firmware/FirmwareDecoder.h"
 #include "firmware/FirmwareKey.h"
+#include "firmware/UpdateOutcome.h"
 #include "link/Clock.h"
 #include "link/LinkState.h"
 #include "link/ReportExchange.h"
@@ -46,29 +50,36 @@ public:
     FirmwareUpdate(const FirmwareUpdate&) = delete;
     FirmwareUpdate& operator=(const FirmwareUpdate&) = delete;
 
-    void imgUPFClick();
+    // One whole update. Ok only when "Success Update!" has been written.
+    UpdateOutcome imgUPFClick();
 
     // Tests and benchmarks: the random source of the challenge and the frame
-    // fill (nullptr = the own one, seeded from std::random_device), and the
+    // fill (nullptr = the own one, seeded from std::random_device), the
     // folder under which the private decoding folder is made (empty = the
-    // user's temporary directory).
+    // user's temporary directory), and the decryption step (empty = the
+    // cipher component).
     void setRandomSource(RandomSource* random) { random_ = random ? random : &ownRandom_; }
     void setTempParent(std::filesystem::path parent) { tempParent_ = std::move(parent); }
+    void setDecryptor(Decryptor decrypt) { decrypt_ = std::move(decrypt); }
 
     // Kept from the last update that got that far.
     const Frame& updateMask() const { return UpdateMask; }
     const std::array<std::uint8_t, 2>& bootModuleId() const { return BootModuleId; }
 
 private:
+    // The steps give the exit that ends the update, or nullopt to go on.
+    using Exit = std::optional<UpdateOutcome>;
+
     void LeaveBootMode();
-    void abortExit();
-    void successExit();
-    void failAndLeave(const std::string& line);
+    UpdateOutcome abortExit(UpdateOutcome outcome);
+    UpdateOutcome successExit();
+    UpdateOutcome failAndLeave(const std::string& line, UpdateOutcome outcome);
     void setAdapterMode(std::uint8_t mode);
-    bool enterBootMode();
-    bool identificationAccepted(const std::vector<std::string>& lines);
-    bool moduleAccepted(const std::string& firmwareName);
-    bool transfer(const std::vector<std::string>& lines, const FirmwareCheck& check);
+    Exit enterBootMode();
+    Exit handshake();
+    Exit identificationRefused(const std::string& line);
+    Exit moduleRefused(const std::string& firmwareName);
+    Exit transfer(const std::vector<std::string>& lines, const FirmwareCheck& check);
     bool sendFrame(const Frame& frame, std::uint8_t& ack);
     void showProgress(std::size_t line, std::size_t count);
     void log(const std::string& line) { view_.logAppend(line); }
@@ -83,6 +94,7 @@ private:
     SeededRandom ownRandom_;
     RandomSource* random_ = &ownRandom_;
     std::filesystem::path tempParent_;
+    Decryptor decrypt_;
 
     Frame UpdateMask{};
     std::array<std::uint8_t, 2> BootModuleId{};

@@ -32,6 +32,10 @@ inline constexpr const char* kNoPrivateFolder =
     "Error Update-03 Firmware file cannot be decoded: no private temporary folder.";
 inline constexpr const char* kFileEmpty = "Error Update-03 Firmware file holds no firmware (wrong file or key).";
 inline constexpr const char* kFileCutShort = "Error Update-03 Firmware file is damaged: it ends early.";
+inline constexpr const char* kFileSizeMismatch =
+    "Error Update-03 Firmware file is damaged: its size does not fit the length in its header.";
+inline constexpr const char* kTempFileFailed =
+    "Error Update-03 Firmware file cannot be decoded: the temporary file could not be written (is the disk full?).";
 // Lines are counted from 0, as in the write error's line.
 inline constexpr const char* kFileDamagedFormat = "Error Update-03 Firmware file is damaged: line %zu is not valid.";
 
