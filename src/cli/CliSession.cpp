@@ -39,6 +39,7 @@ CliSession::CliSession(std::unique_ptr<link::DeviceController> devices)
     : devices_(std::move(devices)),
       controller_(std::make_unique<app::Controller>(view_, *devices_, clock_, editor_)) {
     controller_->FormCreate();
+    view_.setAfterAnswer([this] { pump(); });
 }
 
 CliSession::~CliSession() {

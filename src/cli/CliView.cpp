@@ -97,6 +97,12 @@ std::optional<std::string> CliView::askSaveFile() {
 }
 
 bool CliView::askFirmwareConfirm(std::string_view question) {
+    const bool yes = answerConfirmation(question);
+    if (afterAnswer_) afterAnswer_();
+    return yes;
+}
+
+bool CliView::answerConfirmation(std::string_view question) {
     finishProgress();
     if (confirm_ == Confirm::Yes) return true;
     if (confirm_ == Confirm::No) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ public:
     void answerSave(std::string path) { saveAnswer_ = std::move(path); }
     enum class Confirm { Ask, Yes, No };
     void answerConfirm(Confirm how) { confirm_ = how; }
+    // Runs once the confirmation is answered, before the flow acts on the
+    // answer: the session delivers what happened on the bus meanwhile (an
+    // unplug while the question waited).
+    void setAfterAnswer(std::function<void()> hook) { afterAnswer_ = std::move(hook); }
 
     // What the window would show.
     const std::vector<std::string>& lines() const { return lines_; }
@@ -57,6 +62,7 @@ public:
 
 private:
     void finishProgress();
+    bool answerConfirmation(std::string_view question);
 
     std::FILE* out_;
     bool terminal_;
@@ -71,6 +77,7 @@ private:
     std::optional<std::string> openAnswer_;
     std::optional<std::string> saveAnswer_;
     Confirm confirm_ = Confirm::Ask;
+    std::function<void()> afterAnswer_;
     std::vector<std::string> errors_;
 };
 

@@ -8,7 +8,6 @@
 #include "CommandRegistry.h"
 #include "Output.h"
 #include "text/Printable.h"
-#include "firmware/UpdateMessages.h"
 #include "params/Settings.h"
 
 namespace servoprog::cli {
@@ -76,8 +75,7 @@ std::optional<std::string> Station::programOne() {
         view.answerOpen(*options_.firmware);
         view.answerConfirm(options_.confirmUnknownModule ? CliView::Confirm::Yes : CliView::Confirm::No);
         const auto before = view.lineCount();
-        controller.imgUPFClick();
-        if (lastLine(before) != firmware::msg::kSuccess) return "update: " + lastLine(before);
+        if (controller.imgUPFClick() != firmware::UpdateOutcome::Ok) return "update: " + lastLine(before);
         // A successful update makes the poll announce the servo afresh.
         if (waitForPlugIn() != Wait::Servo) return std::string("servo not seen again after its update");
     }

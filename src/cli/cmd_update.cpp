@@ -14,7 +14,6 @@
 #include "CliSession.h"
 #include "CommandRegistry.h"
 #include "firmware/FirmwareKey.h"
-#include "firmware/UpdateMessages.h"
 
 namespace servoprog::cli {
 namespace {
@@ -57,8 +56,7 @@ int update(const UpdateArgs& args, GlobalOptions& globals) {
     auto& view = session.view();
     view.answerOpen(args.file);
     view.answerConfirm(args.yes ? CliView::Confirm::Yes : args.no ? CliView::Confirm::No : CliView::Confirm::Ask);
-    session.controller().imgUPFClick();
-    return !view.lines().empty() && view.lines().back() == firmware::msg::kSuccess ? kExitOk : session.fail();
+    return session.controller().imgUPFClick() == firmware::UpdateOutcome::Ok ? kExitOk : session.fail();
 }
 
 CommandRegistration updateCommand(50, [](CLI::App& app, GlobalOptions& globals, int& exitStatus) {

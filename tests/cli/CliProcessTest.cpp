@@ -158,6 +158,29 @@ TEST_F(ServoctlProcess, TraceShowsEveryReportInHex) {
     EXPECT_NE(silent.err.find(" ms  <- identify         (no reply)"), std::string::npos) << silent.err;
 }
 
+TEST_F(ServoctlProcess, UpdateSeesAnUnplugWhileTheQuestionWaits) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs script(1) for a terminal";
+    // The identification line alone: nothing to send, so only the unplug can make it fail.
+    writeFile("fw.txt", "@0102SRV850  \r\n");
+    ASSERT_EQ(servoctl({"pack", file("fw.txt"), file("fw.sfw")}).status, 0);
+    // A servo the poll does not know, so the module question is asked; the
+    // adapter goes while it waits, and then the user answers y.
+    writeFile("script.txt", "sleep 1500\nadapter-unplug\n");
+    startServosim({"--fw", "010502", "--servo-script", file("script.txt")});
+    const std::string command = quote(SERVOCTL_PATH) + " --device " + quote("unix:" + socket) + " update " +
+                                quote(file("fw.sfw"));
+    const std::string run = "(sleep 3; echo y) | script -qec " + quote(command) + " /dev/null >" +
+                            quote(file("out.txt")) + " 2>&1; echo $? >" + quote(file("rc.txt"));
+    std::system(run.c_str());
+    int status = -1;
+    std::ifstream(dir / "rc.txt") >> status;
+    const std::string out = slurp(dir / "out.txt");
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("Update? [y/N] y"), std::string::npos) << out;
+    EXPECT_NE(out.find("Adapter remove!"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Success Update!"), std::string::npos) << out;
+}
+
 TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
     const auto svo = tunedFile();
     writeFile("script.txt",

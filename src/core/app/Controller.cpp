@@ -94,7 +94,7 @@ void Controller::imgOpenClick() {
     d_->poll.ServoSettingsShown = false;
 }
 void Controller::imgSaveClick() { d_->files.imgSaveClick(); }
-void Controller::imgUPFClick() { d_->firmware.imgUPFClick(); }
+firmware::UpdateOutcome Controller::imgUPFClick() { return d_->firmware.imgUPFClick(); }
 
 void Controller::assumeServoModel(int model) { d_->poll.ServoModel = model; }
 const std::array<std::uint8_t, 95>& Controller::lastReadBlock() const { return d_->commands.lastReadBlock(); }

@@ -12,6 +12,7 @@
 #include "link/AdapterLifecycle.h"
 #include "link/ServoPoll.h"
 #include "link/Transport.h"
+#include "firmware/UpdateOutcome.h"
 #include "params/commands/ServoCommands.h"
 #include "view/View.h"
 
@@ -55,7 +56,7 @@ public:
     params::DefaultOutcome vgcrnrbtnCornerButton9Click(); // Default
     void imgOpenClick();                  // Open
     void imgSaveClick();                  // Save
-    void imgUPFClick();                   // UPF (firmware update)
+    firmware::UpdateOutcome imgUPFClick();  // UPF (firmware update)
 
     // Makes sure the editor holds the plugged servo's own settings before
     // anyone changes some of them and writes: runs Read unless the plug-in
