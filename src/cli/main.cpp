@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
     app.footer("\n" + settingsHelp() +
                "\nExit status: 0 success; 1 the command failed (its status line says why); 2 usage error or bad\n"
-               "input file; 3 no adapter, or the adapter failed its check.\n\n"
+               "input file; 3 no adapter, the adapter is in use by another program, or it failed its check.\n\n"
                "Examples:\n"
                "  servoctl --device sim info               try it on the simulated adapter\n"
                "  servoctl read -o tuned.svo               save the servo's settings\n"

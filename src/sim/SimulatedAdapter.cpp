@@ -22,6 +22,10 @@ void SimulatedAdapter::record(Direction d, const link::Report& r) {
 
 SimulatedAdapter::Exchange SimulatedAdapter::exchange(const link::Report& request) {
     if (!plugged_) return {Outcome::WriteFailed};
+    if (request[0] != link::kReportId) {
+        ++foreignReports_;
+        return {Outcome::Silent};
+    }
     const unsigned k = ++count_;
 
     std::optional<FaultKind> fault;

@@ -63,8 +63,11 @@ public:
         Outcome outcome;
         link::Report reply{};  // valid when outcome is Replied
     };
-    // One request. An unplugged adapter fails the write.
+    // One request. An unplugged adapter fails the write. A report without the
+    // adapter's report ID is ignored, as the adapter itself does: it is neither
+    // counted nor logged, reaches no servo and gets no reply (Silent).
     Exchange exchange(const link::Report& request);
+    unsigned foreignReports() const { return foreignReports_; }
 
     unsigned exchangeCount() const { return count_; }
     const std::vector<LoggedReport>& log() const { return log_; }
@@ -82,6 +85,7 @@ private:
     bool plugged_ = true;
     unsigned generation_ = 0;
     unsigned count_ = 0;
+    unsigned foreignReports_ = 0;
     std::map<unsigned, FaultKind> faultsAt_;
     std::map<unsigned, std::uint8_t> statusAt_, errorAt_;
     std::map<std::uint8_t, std::uint8_t> statusFor_, errorFor_;

@@ -72,6 +72,14 @@ expect_in() {  # NAME FILE-SUFFIX TEXT
     grep -qF -- "$3" "/tmp/$1.$2" || fail "$1: '$3' missing from its std$2"
 }
 
+wait_for_text() {  # FILE TEXT: until TEXT shows in FILE, at most 20 s
+    start=$(now)
+    until grep -qF -- "$2" "$1" 2>/dev/null; do
+        elapsed_over "$start" 20 && fail "'$2' did not show in $1 within 20 s"
+        usleep 50000
+    done
+}
+
 [ -c /dev/uhid ] || fail "/dev/uhid is missing (uhid module not loaded?)"
 
 step "identify, read, write, default and update on the adapter in the kernel"
@@ -134,6 +142,26 @@ grep -q "unplug" /tmp/servosim-unplug.log || fail "servosim did not unplug the a
 # servosim put the adapter back on the bus, as after a replug.
 wait_for_adapter
 ctl 0 info-after-replug info
+stop_servosim
+
+step "a second program on the adapter is turned away while the first holds it"
+# No servo in the adapter: the station holds the adapter, waiting for one.
+start_servosim servosim-shared --model none
+servoctl --device hid --timeout 3000 batch /tmp/factory.svo > /tmp/holder.out 2> /tmp/holder.err &
+holder=$!
+wait_for_text /tmp/holder.err "Waiting for servo 1"
+ctl 3 in-use info
+expect_in in-use err "Error: the adapter is in use by another program"
+grep -q "servo: none" /tmp/in-use.out && fail "the second program reached the adapter"
+# Ctrl-C ends the station between servos; it lets go of the adapter.
+kill -INT "$holder"
+wait "$holder"
+status=$?
+[ "$status" -eq 0 ] || fail "the holding station ended with status $status"
+expect_in holder out "Total: 0 programmed"
+ctl 0 after-holder info
+expect_in after-holder out "adapter: $PRODUCT"
+expect_in after-holder out "servo: none"
 stop_servosim
 
 step "all steps passed"

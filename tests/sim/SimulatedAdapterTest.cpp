@@ -71,6 +71,28 @@ TEST(SimulatedAdapter, SilentAfterStaysSilent) {
     EXPECT_EQ(a.exchange(kIdentify).outcome, Outcome::Silent);
 }
 
+// The adapter takes only output reports with its own report ID: another one
+// never reaches the servo, is not answered and is no request of the adapter's
+// count, so faults armed at request k still hit the k-th request it takes.
+TEST(SimulatedAdapter, IgnoresRequestsWithAnotherReportId) {
+    for (const std::uint8_t id : {0x00, 0x03, 0x05, 0xFF}) {
+        SCOPED_TRACE(static_cast<int>(id));
+        SimulatedAdapter a;
+        a.faultAt(1, FaultKind::FailRead);
+        auto foreign = blockRequest(0x5A, 0, 1);
+        foreign[0] = id;
+        EXPECT_EQ(a.exchange(foreign).outcome, Outcome::Silent);
+        EXPECT_EQ(a.model().defaultsRestored(), 0u);
+        EXPECT_TRUE(a.log().empty());
+        EXPECT_EQ(a.exchangeCount(), 0u);
+        EXPECT_EQ(a.foreignReports(), 1u);
+
+        EXPECT_EQ(a.exchange(blockRequest(0x5A, 0, 1)).outcome, Outcome::ReadFailed);
+        EXPECT_EQ(a.model().defaultsRestored(), 1u);
+        EXPECT_EQ(a.exchange(kIdentify).outcome, Outcome::Replied);
+    }
+}
+
 TEST(SimulatedAdapter, SilencedRequestDoesNotReachTheServo) {
     SimulatedAdapter a;
     a.faultAt(1, FaultKind::Silence);

@@ -61,8 +61,9 @@ public:
     // A hint for the caller's event loop: how often pump() should run, in ms.
     virtual unsigned pumpIntervalMs() const { return 100; }
 
-    // Set when the last pump() saw an adapter it may not open (permissions);
-    // empty otherwise. The window reports it once.
+    // Set when the last pump() saw an adapter it may not open (permissions),
+    // or one that another program holds (link/PresenceTracker.h); empty
+    // otherwise. The window reports it once; servoctl exits with it (status 3).
     virtual std::string accessProblem() const { return {}; }
 
 protected:

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "link/PresenceTracker.h"
+#include "link/transports/ExclusiveNodeLock.h"
 
 namespace servoprog::link {
 namespace {
@@ -49,11 +53,19 @@ std::string permissionText(const std::string& path) {
 
 bool mayOpen(const std::string& path) { return ::access(path.c_str(), R_OK | W_OK) == 0; }
 
+// The adapter is held for this program alone while it is checked out (see
+// PresenceTracker for why). hidapi's hidraw backend keeps its descriptor to
+// itself, so the lock is taken on a descriptor of our own on the same node,
+// before hidapi opens it, and kept as long as hidapi's handle. Doing the I/O on
+// the locked descriptor instead would mean doing without hidapi on Linux; the
+// extra descriptor costs little: it gets its copy of each input report too,
+// which nobody reads, and hidraw keeps at most 64 of those before it drops the
+// oldest.
 class HidapiDevice final : public HidDevice {
 public:
-    HidapiDevice(hid_device* handle, DeviceInfo info, unsigned timeoutMs)
-        : handle_(handle), info_(std::move(info)), timeoutMs_(timeoutMs) {}
-    ~HidapiDevice() override { hid_close(handle_); }
+    HidapiDevice(std::unique_ptr<ExclusiveNodeLock> lock, hid_device* handle, DeviceInfo info, unsigned timeoutMs)
+        : lock_(std::move(lock)), handle_(handle), info_(std::move(info)), timeoutMs_(timeoutMs) {}
+    ~HidapiDevice() override { hid_close(handle_); }  // before the lock goes
 
     bool writeReport(const Report& report) override {
         // hidraw keeps input reports nobody read. After a reply that came
@@ -83,6 +95,7 @@ private:
         }
     }
 
+    std::unique_ptr<ExclusiveNodeLock> lock_;
     hid_device* handle_;
     DeviceInfo info_;
     unsigned timeoutMs_;
@@ -100,36 +113,40 @@ public:
     }
 
     void pump() override {
-        auto now = enumerate();
-        std::vector<DeviceInfo> gone, arrived;
-        for (const auto& old : known_)
-            if (std::none_of(now.begin(), now.end(), [&](const DeviceInfo& d) { return d.key == old.key; }))
-                gone.push_back(old);
-        for (const auto& d : now)
-            if (std::none_of(known_.begin(), known_.end(), [&](const DeviceInfo& k) { return k.key == d.key; }))
-                arrived.push_back(d);
-        known_ = std::move(now);
+        const auto present = enumerate();
+        const auto changes = presence_.update(present, [this](const DeviceInfo& d) {
+            return !isCheckedOut(d.key) && ExclusiveNodeLock(d.key).outcome() == ExclusiveNodeLock::Outcome::InUse;
+        });
 
-        accessProblem_.clear();
-        for (const auto& d : known_)
-            if (!isCheckedOut(d.key) && !mayOpen(d.key)) accessProblem_ = permissionText(d.key);
+        permissionProblem_.clear();
+        for (const auto& d : present)
+            if (!isCheckedOut(d.key) && !mayOpen(d.key)) permissionProblem_ = permissionText(d.key);
 
         if (listener() == nullptr) return;
-        for (const auto& d : gone) listener()->deviceUnplugged(d);
-        for (const auto& d : arrived) listener()->deviceArrived(d);
+        for (const auto& d : changes.gone) listener()->deviceUnplugged(d);
+        for (const auto& d : changes.arrived) listener()->deviceArrived(d);
     }
 
     HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override {
         const auto candidates = enumerate();
         for (const auto& d : candidates) {
             if (d.vendorId != vendorId || d.productId != productId || isCheckedOut(d.key)) continue;
+            auto lock = std::make_unique<ExclusiveNodeLock>(d.key);
+            if (lock->outcome() == ExclusiveNodeLock::Outcome::InUse) {
+                presence_.heldElsewhere(d.key);
+                continue;
+            }
+            if (lock->outcome() == ExclusiveNodeLock::Outcome::NotOpened) {
+                if (lock->permissionDenied() || !mayOpen(d.key)) permissionProblem_ = permissionText(d.key);
+                continue;
+            }
             errno = 0;
             hid_device* handle = hid_open_path(d.key.c_str());
             if (handle == nullptr) {
-                if (errno == EACCES || errno == EPERM || !mayOpen(d.key)) accessProblem_ = permissionText(d.key);
+                if (errno == EACCES || errno == EPERM || !mayOpen(d.key)) permissionProblem_ = permissionText(d.key);
                 continue;
             }
-            checkedOut_.push_back(std::make_unique<HidapiDevice>(handle, d, timeoutMs_));
+            checkedOut_.push_back(std::make_unique<HidapiDevice>(std::move(lock), handle, d, timeoutMs_));
             return checkedOut_.back().get();
         }
         return nullptr;
@@ -140,7 +157,10 @@ public:
     }
 
     unsigned pumpIntervalMs() const override { return kEnumerateIntervalMs; }
-    std::string accessProblem() const override { return accessProblem_; }
+    std::string accessProblem() const override {
+        if (!permissionProblem_.empty()) return permissionProblem_;
+        return presence_.anyHeldElsewhere() ? kAdapterInUseMessage : std::string();
+    }
 
 private:
     std::vector<DeviceInfo> enumerate() const {
@@ -163,9 +183,9 @@ private:
     }
 
     unsigned timeoutMs_;
-    std::vector<DeviceInfo> known_;
+    PresenceTracker presence_;
     std::vector<std::unique_ptr<HidapiDevice>> checkedOut_;
-    std::string accessProblem_;
+    std::string permissionProblem_;
 };
 
 }  // namespace

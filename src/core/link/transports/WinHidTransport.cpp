@@ -22,8 +22,16 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "link/PresenceTracker.h"
+#include "link/transports/WinHidOpen.h"
+
 namespace servoprog::link {
 namespace {
+
+using winhid::Handle;
+using winhid::heldElsewhere;
+using winhid::openExclusive;
+using winhid::openForQueries;
 
 std::string utf8(const wchar_t* text) {
     if (text == nullptr || *text == 0) return {};
@@ -33,36 +41,6 @@ std::string utf8(const wchar_t* text) {
     WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
     out.pop_back();  // the terminating zero
     return out;
-}
-
-class Handle {
-public:
-    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    ~Handle() { reset(); }
-    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            h_ = std::exchange(other.h_, INVALID_HANDLE_VALUE);
-        }
-        return *this;
-    }
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    void reset() {
-        if (valid()) CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE h_;
-};
-
-// Access 0 asks for no reading or writing: enough for the IDs and strings, and
-// granted even for devices another program (or the system) holds exclusively.
-Handle openInterface(const std::wstring& path, DWORD access, DWORD flags) {
-    return Handle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              flags, nullptr));
 }
 
 std::vector<std::wstring> interfacePaths() {
@@ -88,7 +66,7 @@ std::vector<std::wstring> interfacePaths() {
 }
 
 std::optional<DeviceInfo> describe(const std::wstring& path) {
-    const Handle h = openInterface(path, 0, 0);
+    const Handle h = openForQueries(path);
     if (!h.valid()) return std::nullopt;
     HIDD_ATTRIBUTES attributes{};
     attributes.Size = sizeof attributes;
@@ -181,31 +159,31 @@ public:
     explicit WinHidController(unsigned timeoutMs) : timeoutMs_(timeoutMs) {}
 
     void pump() override {
-        auto now = enumerate();
-        std::vector<DeviceInfo> gone, arrived;
-        for (const auto& old : known_)
-            if (std::none_of(now.begin(), now.end(), [&](const Present& p) { return p.info.key == old.info.key; }))
-                gone.push_back(old.info);
-        for (const auto& p : now)
-            if (std::none_of(known_.begin(), known_.end(), [&](const Present& k) { return k.info.key == p.info.key; }))
-                arrived.push_back(p.info);
-        known_ = std::move(now);
+        const auto now = enumerate();
+        std::vector<DeviceInfo> present;
+        for (const auto& p : now) present.push_back(p.info);
+        const auto changes = presence_.update(present, [&](const DeviceInfo& d) {
+            if (isCheckedOut(d.key)) return false;
+            const auto it = std::find_if(now.begin(), now.end(), [&](const Present& p) { return p.info.key == d.key; });
+            return it != now.end() && heldElsewhere(it->path);
+        });
         std::erase_if(denied_, [&](const std::string& key) {
-            return std::none_of(known_.begin(), known_.end(), [&](const Present& p) { return p.info.key == key; });
+            return std::none_of(present.begin(), present.end(), [&](const DeviceInfo& d) { return d.key == key; });
         });
 
         if (listener() == nullptr) return;
-        for (const auto& d : gone) listener()->deviceUnplugged(d);
-        for (const auto& d : arrived) listener()->deviceArrived(d);
+        for (const auto& d : changes.gone) listener()->deviceUnplugged(d);
+        for (const auto& d : changes.arrived) listener()->deviceArrived(d);
     }
 
     HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override {
         for (auto& p : enumerate()) {
             if (p.info.vendorId != vendorId || p.info.productId != productId || isCheckedOut(p.info.key)) continue;
-            Handle handle = openInterface(p.path, GENERIC_READ | GENERIC_WRITE, FILE_FLAG_OVERLAPPED);
+            Handle handle = openExclusive(p.path, FILE_FLAG_OVERLAPPED);
             if (!handle.valid()) {
                 const DWORD error = GetLastError();
-                if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) denied_.insert(p.info.key);
+                if (error == ERROR_SHARING_VIOLATION) presence_.heldElsewhere(p.info.key);
+                if (error == ERROR_ACCESS_DENIED) denied_.insert(p.info.key);
                 continue;
             }
             denied_.erase(p.info.key);
@@ -222,10 +200,11 @@ public:
     unsigned pumpIntervalMs() const override { return kWinHidPumpMs; }
 
     std::string accessProblem() const override {
-        if (denied_.empty()) return {};
-        return "The adapter at " + *denied_.begin() +
-               " cannot be opened: access denied. Close any other program that uses the adapter, "
-               "then unplug the adapter and plug it in again.";
+        if (!denied_.empty())
+            return "The adapter at " + *denied_.begin() +
+                   " cannot be opened: access denied. Close any other program that uses the adapter, "
+                   "then unplug the adapter and plug it in again.";
+        return presence_.anyHeldElsewhere() ? kAdapterInUseMessage : std::string();
     }
 
 private:
@@ -255,7 +234,7 @@ private:
     }
 
     unsigned timeoutMs_;
-    std::vector<Present> known_;
+    PresenceTracker presence_;
     std::map<std::wstring, DeviceInfo> described_;
     std::set<std::string> denied_;  // adapters whose last open was refused
     std::vector<std::unique_ptr<WinHidDevice>> checkedOut_;
