@@ -84,6 +84,12 @@ void CliView::logReplaceLast(std::string_view line) {
 
 void CliView::logRepaint() { std::fflush(out_); }
 
+void CliView::progressComplete() {
+    if (!progressOpen_ || quiet_) return;
+    std::fprintf(out_, "\r\033[K%s", progressBar(100).c_str());
+    std::fflush(out_);
+}
+
 std::optional<std::string> CliView::askOpenFile(OpenFilter) {
     auto answer = std::move(openAnswer_);
     openAnswer_.reset();

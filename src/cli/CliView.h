@@ -29,6 +29,7 @@ public:
     void logClear() override {}
     void logReplaceLast(std::string_view line) override;
     void logRepaint() override;
+    void progressComplete() override;
     void showConnectionState(bool connected) override { connected_ = connected; }
     void setInfoLabel(InfoLabel label, std::string_view text) override { labels_[label] = std::string(text); }
     void showParameterPage(ParameterPage page) override { page_ = page; }

@@ -181,6 +181,18 @@ TEST_F(ServoctlProcess, UpdateSeesAnUnplugWhileTheQuestionWaits) {
     EXPECT_EQ(out.find("Success Update!"), std::string::npos) << out;
 }
 
+TEST_F(ServoctlProcess, ProgressBarOnATerminalEndsFullOnSuccess) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs script(1) for a terminal";
+    writeFile("fw.txt", "@0102SRV850  \r\n$0010\r\n:10100000000102030405060708090A0B0C0D0E0F68\r\n:00000001FF\r\n");
+    ASSERT_EQ(servoctl({"pack", file("fw.txt"), file("fw.sfw")}).status, 0);
+    const std::string command = quote(SERVOCTL_PATH) + " --device sim update " + quote(file("fw.sfw"));
+    const std::string run = "script -qec " + quote(command) + " /dev/null </dev/null >" + quote(file("out.txt")) + " 2>&1";
+    std::system(run.c_str());
+    const std::string out = slurp(dir / "out.txt");
+    EXPECT_NE(out.find("[" + std::string(40, '#') + "] 100%"), std::string::npos) << out;
+    EXPECT_NE(out.find("Success Update!"), std::string::npos) << out;
+}
+
 TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
     const auto svo = tunedFile();
     writeFile("script.txt",

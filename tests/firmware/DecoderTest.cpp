@@ -96,6 +96,30 @@ TEST(Decoder, Outcomes) {
     EXPECT_TRUE(scratch.tempParentEmpty());
 }
 
+// A file that could hold more text than any firmware is refused before a
+// byte of it is decrypted; one at the bound is decrypted (and judged) as usual.
+TEST(Decoder, AFileLargerThanAnyFirmwareIsNotDecrypted) {
+    ScratchFolder scratch;
+    const auto sfw = scratch.path() / "big.sfw";
+    const auto atBound = static_cast<std::uintmax_t>(crypto::EncryptedFileSize(kMaxFirmwareTextSize));
+    for (const auto& [size, decrypted] : {std::pair{atBound + 16, false}, std::pair{atBound, true}}) {
+        SCOPED_TRACE(size);
+        packFirmware(sfw, joinLines({idLine(1, 2, "SRV850"), endOfFileRecord()}));
+        fs::resize_file(sfw, size);  // sparse: no disk is filled
+        bool called = false;
+        const Decryptor spy = [&called](const std::string&, const std::string&, const FirmwareKey&,
+                                        crypto::DecFileDetails&) {
+            called = true;
+            return crypto::kDecOk;
+        };
+        const auto decoded = decodeFirmwareFile(sfw.string(), defaultFirmwareKey(), scratch.tempParent(), spy);
+        EXPECT_EQ(called, decrypted);
+        EXPECT_EQ(decoded.outcome == DecodeOutcome::TooLarge, !decrypted);
+        EXPECT_TRUE(decoded.lines.empty());
+        EXPECT_TRUE(scratch.tempParentEmpty());
+    }
+}
+
 // The file must be the header block and exactly the blocks of its length.
 TEST(Decoder, AFileThatDoesNotFitItsHeaderGivesNoLines) {
     ScratchFolder scratch;

@@ -55,6 +55,12 @@ bool readWhole(const std::filesystem::path& path, std::string& text) {
 DecodedFirmware decodeFirmwareFile(const std::string& path, const FirmwareKey& key,
                                    const std::filesystem::path& tempParent, const Decryptor& decrypt) {
     DecodedFirmware result;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > static_cast<std::uintmax_t>(crypto::EncryptedFileSize(kMaxFirmwareTextSize))) {
+        result.outcome = DecodeOutcome::TooLarge;
+        return result;
+    }
     // The plain text lives in this folder only; it goes with the folder when
     // `folder` goes out of scope, on every path.
     PrivateTempDir folder(tempParent);

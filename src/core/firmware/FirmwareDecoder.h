@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,15 @@ enum class DecodeOutcome {
     CannotOpen,       // the chosen file could not be opened
     NoPrivateFolder,  // no private temporary folder could be made
     TempFileFailed,   // the decrypted text could not be written to the temporary file (or read back)
+    TooLarge,         // the file is larger than any firmware text can be: not decrypted at all
 };
+
+// The bound on a firmware text. A servo's firmware fills a few tens of
+// kilobytes of flash, which the text spells out in under 100 KiB; a file that
+// could hold more than this is refused before anything is decrypted, so that
+// a wrong file neither fills the temporary folder nor the memory while the
+// bootloader waits.
+inline constexpr std::int64_t kMaxFirmwareTextSize = 4 * 1024 * 1024;
 
 struct DecodedFirmware {
     DecodeOutcome outcome = DecodeOutcome::Decoded;

@@ -46,6 +46,7 @@ std::optional<Unusable> unusableText(const DecodedFirmware& decoded) {
         case DecodeOutcome::CannotOpen: return Unusable{msg::kFileCannotOpen, UpdateOutcome::Damaged};
         case DecodeOutcome::CutShort: return Unusable{msg::kFileCutShort, UpdateOutcome::Damaged};
         case DecodeOutcome::SizeMismatch: return Unusable{msg::kFileSizeMismatch, UpdateOutcome::Damaged};
+        case DecodeOutcome::TooLarge: return Unusable{msg::kFileTooLarge, UpdateOutcome::Damaged};
         case DecodeOutcome::Decoded: break;
     }
     if (decoded.lines.empty()) return Unusable{msg::kFileEmpty, UpdateOutcome::Damaged};
@@ -257,6 +258,7 @@ UpdateOutcome FirmwareUpdate::successExit() {
     poll_.ServoWasPresent = false;
     poll_.ServoModel = 0;
     view_.startPollTimer();
+    view_.progressComplete();
     log(msg::kSuccess);
     return UpdateOutcome::Ok;
 }

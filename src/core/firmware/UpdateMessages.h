@@ -31,6 +31,8 @@ inline constexpr const char* kFileCannotOpen = "Error Update-03 Firmware file ca
 inline constexpr const char* kNoPrivateFolder =
     "Error Update-03 Firmware file cannot be decoded: no private temporary folder.";
 inline constexpr const char* kFileEmpty = "Error Update-03 Firmware file holds no firmware (wrong file or key).";
+inline constexpr const char* kFileTooLarge =
+    "Error Update-03 Firmware file is too large to be a firmware (its text would exceed 4 MiB).";
 inline constexpr const char* kFileCutShort = "Error Update-03 Firmware file is damaged: it ends early.";
 inline constexpr const char* kFileSizeMismatch =
     "Error Update-03 Firmware file is damaged: its size does not fit the length in its header.";

@@ -48,6 +48,10 @@ public:
     virtual void logReplaceLast(std::string_view line) = 0;
     // Repaints the log at once; the update calls it while it holds the thread.
     virtual void logRepaint() = 0;
+    // The transfer whose progress figures the log showed went through whole.
+    // The log gets no line for it (its last figure stays); a terminal may draw
+    // its progress bar full.
+    virtual void progressComplete() {}
 
     // Connection indicator imgConn / imgNoConn.
     virtual void showConnectionState(bool connected) = 0;
