@@ -38,7 +38,11 @@ TemporaryFile createTemporaryFile(const fs::path& folder, const fs::path& name) 
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-        fs::path candidate = folder / ("." + name.filename().string() + suffix);
+        // Built as a path, so a name outside the narrow code page survives on Windows.
+        fs::path hidden = ".";
+        hidden += name.filename();
+        hidden += suffix;
+        fs::path candidate = folder / hidden;
         // Created only if nothing has that name yet: another file is never opened.
         if (std::FILE* file = createNewFile(candidate)) return {file, std::move(candidate)};
         std::error_code ec;
