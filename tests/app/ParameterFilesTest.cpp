@@ -6,6 +6,7 @@
 #include <random>
 
 #include "Rig.h"
+#include "files/ExistingFile.h"
 #include "files/ParameterFiles.h"
 #include "files/SvoFile.h"
 #include "params/Codecs.h"
@@ -240,7 +241,8 @@ TEST_F(ParameterFiles, SaveRefusesAFileWithOtherNames) {
                                            ": 2 names (hard links) share it, and the others would keep the old "
                                            "contents.");
     EXPECT_EQ(bytesOf(dir / "a.svo"), old);
-    EXPECT_EQ(fs::hard_link_count(dir / "b.svo"), 2u);
+    EXPECT_EQ(bytesOf(dir / "b.svo"), old);
+    EXPECT_EQ(files::linkCount(dir / "b.svo"), 2u);  // the C runtime of Windows would say 1
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 

@@ -77,9 +77,13 @@ TEST_F(PlatformFiles, OnlyRegularFilesAreOpenedForReading) {
     put(dir / "seven.svo", "7 bytes");
     fs::create_directory(dir / "folder");
 #ifdef _WIN32
+    // Windows answers a look at a device name as if nothing were there: it
+    // is refused all the same, and never opened.
     const fs::path device = "NUL";
+    const FileKind deviceKind = FileKind::Missing;
 #else
     const fs::path device = "/dev/null";
+    const FileKind deviceKind = FileKind::Device;
 #endif
     struct Case {
         fs::path path;
@@ -90,7 +94,7 @@ TEST_F(PlatformFiles, OnlyRegularFilesAreOpenedForReading) {
         {dir / "seven.svo", FileKind::Regular, true},
         {dir / "folder", FileKind::Folder, false},
         {dir / "missing.svo", FileKind::Missing, false},
-        {device, FileKind::Device, false},
+        {device, deviceKind, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());

@@ -1,13 +1,18 @@
 // Platform file: stat, a non-blocking open and access() on POSIX; their
-// wide-character counterparts on Windows.
+// wide-character counterparts and the file information of a handle on
+// Windows.
 #include "files/ExistingFile.h"
 
 #include <system_error>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +106,22 @@ bool mayWrite(const fs::path& path) {
     return _waccess(path.c_str(), 2) == 0;
 #else
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+#endif
+}
+
+std::uintmax_t linkCount(const fs::path& path) {
+#ifdef _WIN32
+    // Opened for no access at all: only the file's information is read.
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    return known ? info.nNumberOfLinks : 0;
+#else
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_nlink) : 0;
 #endif
 }
 

@@ -30,6 +30,10 @@ OpenedFile openRegularFile(const std::filesystem::path& path);
 // permission bits say read-only, as the shell's > lets it.
 bool mayWrite(const std::filesystem::path& path);
 
+// How many names (hard links) the existing file `path` has; 0 when that
+// cannot be told. (The C runtime on Windows always says 1.)
+std::uintmax_t linkCount(const std::filesystem::path& path);
+
 // Whether `path` is the file this process has as its standard output or
 // standard error (as /dev/stdout is, when the output goes to a file).
 bool isStandardStream(const std::filesystem::path& path);

@@ -77,8 +77,8 @@ ReplaceResult FileReplacement::open() {
     if (kind_ == FileKind::Regular) {
         if (isStandardStream(target_)) return fail(ReplaceResult::OpenStream);
         if (!mayWrite(target_)) return fail(ReplaceResult::MayNotWrite);
-        links_ = fs::hard_link_count(target_, ec);
-        if (!ec && links_ > 1) return fail(ReplaceResult::SharedByLinks);
+        links_ = linkCount(target_);
+        if (links_ > 1) return fail(ReplaceResult::SharedByLinks);
         perms_ = fs::status(target_, ec).permissions();
     }
     TemporaryFile temp = createTemporaryFile(folderOf(target_), target_.filename());
