@@ -206,6 +206,7 @@ TEST_F(ServoctlProcess, ExitStatusOfEachFailureClass) {
         {"unknown command", {}, {"frobnicate"}, 2, "Error: "},
         {"bad setting", {}, {"set", "x.svo", "angle=0"}, 2, "Error: "},
         {"missing file", {}, {"show", "missing.svo"}, 2, "Error: Cannot open file "},
+        {"station given no parameter file", {}, {"batch", "short.svo"}, 2, ": it holds 3 bytes; a parameter file"},
         {"out of range", {""}, {"write", "--set", "angle=256"}, 2, "out of range"},
         {"no adapter", {}, {"info"}, 3, "Error: no programming adapter found"},
         {"adapter check fails", {"--mode", "5"}, {"info"}, 3, "Error: the adapter failed its check"},
@@ -213,6 +214,7 @@ TEST_F(ServoctlProcess, ExitStatusOfEachFailureClass) {
         {"default refused", {"--model", "none", "--noservo", "status0"}, {"default"}, 1, "Error! Can't set default!"},
     };
     writeFile("x.svo", std::string(95, '\0'));
+    writeFile("short.svo", "abc");
     const auto home = fs::current_path();
     fs::current_path(dir);  // the file names above are relative
     for (const auto& c : cases) {
