@@ -16,7 +16,9 @@
 //   as /dev/stdout) is refused: the rename would leave the stream writing to
 //   a file that no longer has a name;
 // - a file that this user may not write is refused, although the folder
-//   might let the rename through: the permission bits are the owner's say;
+//   might let the rename through: the permission bits are the owner's say.
+//   The same access check as an open's decides, so root may replace a
+//   read-only file, as it may write into one;
 // - the replacement gets the old file's owner, group and permission bits;
 //   when this user cannot give it the owner and group (only root can give a
 //   file away), the file is refused rather than taken over;
