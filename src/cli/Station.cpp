@@ -81,9 +81,7 @@ std::optional<std::string> Station::programOne() {
     }
 
     view.answerOpen(options_.parameterFile);
-    const auto errors = view.errors().size();
-    controller.imgOpenClick();
-    if (view.errors().size() != errors) return "cannot open " + options_.parameterFile;
+    if (controller.imgOpenClick() != files::OpenOutcome::Opened) return "cannot open " + options_.parameterFile;
 
     const auto before = view.lineCount();
     if (controller.img5Click() != params::WriteOutcome::Ok) return "write: " + lastLine(before);

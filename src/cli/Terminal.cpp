@@ -1,7 +1,8 @@
-// Platform file: terminal detection.
+// Platform file: terminal detection and the mode of standard streams.
 #include "Terminal.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define SERVOPROG_ISATTY _isatty
 #define SERVOPROG_FILENO _fileno
@@ -14,5 +15,14 @@
 namespace servoprog::cli {
 
 bool isTerminal(std::FILE* stream) { return SERVOPROG_ISATTY(SERVOPROG_FILENO(stream)) != 0; }
+
+void useBinaryMode(std::FILE* stream) {
+#ifdef _WIN32
+    std::fflush(stream);
+    _setmode(_fileno(stream), _O_BINARY);
+#else
+    (void)stream;
+#endif
+}
 
 }  // namespace servoprog::cli

@@ -1,11 +1,14 @@
 // servoctl batch: the programming station.
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 
 #include "CommandRegistry.h"
 #include "Station.h"
+#include "files/ParameterFiles.h"
 
 namespace servoprog::cli {
 namespace {
@@ -34,8 +37,12 @@ CommandRegistration reg(90, [](CLI::App& app, GlobalOptions& globals, int& exitS
     cmd->callback([&globals, &exitStatus, options, firmware, csv] {
         namespace fs = std::filesystem;
         std::error_code ec;
-        if (!fs::is_regular_file(options->parameterFile, ec)) {
-            throw CliExit(kExitUsage, "cannot open file " + options->parameterFile);
+        // Checked once here, as Open checks it for every servo, so a file
+        // that is no parameter file ends the station before it starts.
+        std::array<std::uint8_t, files::kSvoSize> scratch{};
+        const files::SvoRead read = files::readSvo(options->parameterFile, scratch);
+        if (read.result != files::SvoRead::Ok) {
+            throw CliExit(kExitUsage, files::openErrorText(read, options->parameterFile));
         }
         if (!firmware->empty()) {
             if (!fs::is_regular_file(*firmware, ec)) throw CliExit(kExitUsage, "cannot open file " + *firmware);

@@ -1,8 +1,10 @@
 // servoctl pack / unpack: text files to and from the encrypted firmware layout
 // (*.sfw), with the firmware key unless --key gives another. The output is
 // written beside its target under a temporary name and moved over the target
-// only when the whole file came out right, so a failure never destroys an
-// existing file.
+// only when the whole file came out right and is on the disk, so a failure
+// never destroys an existing file; "-" writes the output to standard output.
+// The input must be a regular file: a FIFO or a device is refused before
+// anything opens it, so no command waits on one.
 #include <CLI/CLI.hpp>
 
 #include <array>
@@ -12,13 +14,14 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "CommandRegistry.h"
-#include "files/NewFile.h"
+#include "Terminal.h"
 #include "crypto/TXAes.h"
+#include "files/ExistingFile.h"
+#include "files/FileReplacement.h"
 #include "servoprog/BuildSettings.h"
 
 namespace servoprog::cli {
@@ -26,9 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using crypto::TXAes;
+using files::ReplaceResult;
 
 constexpr int kFirmwareKeyLength = 16;
+constexpr std::size_t kBlock = 16;
 using FirmwareKey = std::array<std::uint8_t, kFirmwareKeyLength>;
+constexpr const char* kStandardOutput = "-";
 
 FirmwareKey firmwareKey(const std::optional<std::string>& hex) {
     FirmwareKey key;
@@ -42,51 +48,140 @@ FirmwareKey firmwareKey(const std::optional<std::string>& hex) {
     return key;
 }
 
-// A fresh, empty file in the target's folder; removed again unless committed.
-class PendingOutput {
+// The input's size and first block, read from a regular file only.
+struct Input {
+    std::uintmax_t size = 0;
+    std::array<std::uint8_t, kBlock> head{};
+};
+
+Input readInput(const std::string& path) {
+    const files::OpenedFile opened = files::openRegularFile(path);
+    if (opened.file == nullptr) {
+        if (opened.kind == files::FileKind::Missing || opened.kind == files::FileKind::Regular) {
+            throw CliExit(kExitUsage, "cannot open " + path);
+        }
+        throw CliExit(kExitUsage,
+                      "cannot read " + path + ": it is " + std::string(files::kindInWords(opened.kind)) +
+                          ", not a regular file");
+    }
+    Input input;
+    input.size = opened.size;
+    std::fread(input.head.data(), 1, input.head.size(), opened.file);
+    std::fclose(opened.file);
+    return input;
+}
+
+[[noreturn]] void failReplacing(ReplaceResult result, const files::FileReplacement& output, const std::string& name,
+                                std::uintmax_t expectedSize) {
+    std::string why;
+    switch (result) {
+    case ReplaceResult::NotAFile:
+        why = "it is " + std::string(files::kindInWords(output.targetKind())) +
+              ", not a regular file (- writes to standard output)";
+        break;
+    case ReplaceResult::OpenStream: why = "it is standard output or error (- writes to standard output)"; break;
+    case ReplaceResult::MayNotWrite: why = "permission denied"; break;
+    case ReplaceResult::OwnerNotKept: why = "it belongs to another user"; break;
+    case ReplaceResult::SharedByLinks:
+        why = std::to_string(output.targetLinks()) +
+              " names (hard links) share it, and the others would keep the old contents";
+        break;
+    case ReplaceResult::CannotCreate: throw CliExit(kExitFailed, "cannot create a file beside " + name);
+    case ReplaceResult::Ok:
+    case ReplaceResult::CannotWrite:
+        why = output.error() ? output.error().message()
+                             : "only " + std::to_string(output.writtenSize()) + " of " +
+                                   std::to_string(expectedSize) + " bytes could be written";
+        if (output.replacesAFile() && !output.replaced()) why += "; the old file was kept";
+        break;
+    }
+    // Naming something that is no file to replace is a usage error; the rest are failures.
+    const bool usage = result == ReplaceResult::NotAFile || result == ReplaceResult::OpenStream;
+    throw CliExit(usage ? kExitUsage : kExitFailed, "cannot write " + name + ": " + why);
+}
+
+// Where the cipher writes: a file that replaces the target only on success,
+// or, for "-", a scratch file in the temporary folder that is copied to
+// standard output on success. Either is removed again unless committed.
+class Output {
 public:
-    explicit PendingOutput(const fs::path& target) : target_(target) {
-        if (fs::is_directory(target)) throw CliExit(kExitUsage, target.string() + " is a folder");
-        std::random_device seed;
-        std::mt19937_64 rng((std::uint64_t{seed()} << 32) ^ seed());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path candidate = target;
-            candidate += ".tmp-" + std::to_string(rng() % 1000000000u);
-            // Created only if no file has that name yet: another file is never opened.
-            std::FILE* file = files::createNewFile(candidate);
-            std::error_code ec;
-            if (!file && fs::exists(candidate, ec)) continue;
-            if (!file) break;  // the folder is the problem, not the name
-            std::fclose(file);
-            path_ = candidate;
+    explicit Output(const std::string& name) : name_(name) {
+        if (toStdout()) {
+            files::TemporaryFile scratch = files::createTemporaryFile(tempFolder(), "servoctl-output");
+            if (scratch.file == nullptr) throw CliExit(kExitFailed, "cannot create a file in " + tempFolder().string());
+            std::fclose(scratch.file);
+            path_ = scratch.path;
             return;
         }
-        throw CliExit(kExitFailed, "cannot create a file beside " + target.string());
+        replacement_.emplace(fs::path(name));
+        const ReplaceResult opened = replacement_->open();
+        if (opened != ReplaceResult::Ok) failReplacing(opened, *replacement_, name_, 0);
+        path_ = replacement_->handOver();
     }
-    ~PendingOutput() {
-        if (path_.empty()) return;
+    ~Output() {
         std::error_code ec;
-        fs::remove(path_, ec);
+        if (toStdout() && !path_.empty()) fs::remove(path_, ec);
     }
-    PendingOutput(const PendingOutput&) = delete;
-    PendingOutput& operator=(const PendingOutput&) = delete;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
 
     std::string path() const { return path_.string(); }
-    void commit() {
-        std::error_code ec;
-        fs::rename(path_, target_, ec);
-        if (ec) throw CliExit(kExitFailed, "cannot write " + target_.string() + ": " + ec.message());
-        path_.clear();
+    bool toStdout() const { return name_ == kStandardOutput; }
+
+    // The cipher's writes go unchecked: the size the output must have is
+    // checked here instead, after flushing and closing, so a write that failed
+    // (a full disk, a file-size limit) is caught.
+    void commit(std::uintmax_t expectedSize) {
+        if (replacement_) {
+            const ReplaceResult committed = replacement_->commit(expectedSize);
+            if (committed != ReplaceResult::Ok) failReplacing(committed, *replacement_, name_, expectedSize);
+            return;
+        }
+        copyToStdout(expectedSize);
     }
 
 private:
-    fs::path target_;
+    static fs::path tempFolder() {
+        std::error_code ec;
+        fs::path folder = fs::temp_directory_path(ec);
+        return ec ? fs::path(".") : folder;
+    }
+
+    void copyToStdout(std::uintmax_t expectedSize) {
+        const std::string scratchName = path();
+        const files::OpenedFile scratch = files::openRegularFile(path_);
+        if (scratch.file == nullptr) throw CliExit(kExitFailed, "cannot read back " + scratchName);
+        if (scratch.size != expectedSize) {  // nothing goes out unless all of it can
+            std::fclose(scratch.file);
+            throw CliExit(kExitFailed, "cannot write the output: only " + std::to_string(scratch.size) + " of " +
+                                           std::to_string(expectedSize) + " bytes could be written to " + scratchName);
+        }
+        std::error_code ec;
+        if (fs::remove(path_, ec)) path_.clear();  // gone even if the copy is cut short (not on Windows)
+        useBinaryMode(stdout);
+        std::array<char, 4096> buffer;
+        std::uintmax_t copied = 0;
+        bool written = true;
+        while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), scratch.file)) {
+            written = written && std::fwrite(buffer.data(), 1, n, stdout) == n;
+            copied += n;
+        }
+        const bool read = std::ferror(scratch.file) == 0 && copied == expectedSize;
+        std::fclose(scratch.file);
+        if (!read) throw CliExit(kExitFailed, "cannot read back " + scratchName);
+        if (!written || std::fflush(stdout) != 0) throw CliExit(kExitFailed, "cannot write to standard output");
+    }
+
+    std::string name_;
+    std::optional<files::FileReplacement> replacement_;  // none for standard output
     fs::path path_;
 };
 
 void refuseSameFile(const std::string& input, const std::string& output) {
     std::error_code ec;
-    if (fs::equivalent(input, output, ec)) throw CliExit(kExitUsage, "input and output are the same file");
+    if (output != kStandardOutput && fs::equivalent(input, output, ec)) {
+        throw CliExit(kExitUsage, "input and output are the same file");
+    }
 }
 
 struct DecFailure {
@@ -104,29 +199,43 @@ const DecFailure kDecFailures[] = {
 
 int pack(const std::string& text, const std::string& out, const std::optional<std::string>& keyHex) {
     const FirmwareKey key = firmwareKey(keyHex);
+    const Input input = readInput(text);
     refuseSameFile(text, out);
-    if (fs::file_size(text) > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
+    if (input.size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
         throw CliExit(kExitUsage, text + " is too large for a firmware file (at most 2147483647 bytes)");
     }
-    PendingOutput pending(out);
+    Output output(out);
     TXAes aes;
     aes.SetKeyLen(kFirmwareKeyLength);
-    if (!aes.AESEncFile(text, pending.path(), key.data())) {
+    if (!aes.AESEncFile(text, output.path(), key.data())) {
         throw CliExit(kExitFailed, "cannot open " + text + " (it must be readable and writable)");
     }
-    pending.commit();
+    // The header block, then the text in whole blocks.
+    output.commit(kBlock + kBlock * ((input.size + kBlock - 1) / kBlock));
     return kExitOk;
+}
+
+// The plain length in a firmware file's header block (its first 4 bytes,
+// little-endian), once the decryption has accepted that header.
+std::uintmax_t plainLength(const Input& input, const FirmwareKey& key) {
+    const TXAes aes;
+    std::array<std::uint8_t, kBlock> header{};
+    aes.AESDecBlk(input.head.data(), header.data(), key.data());
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) length |= std::uint32_t{header[static_cast<std::size_t>(i)]} << (8 * i);
+    return length;
 }
 
 int unpack(const std::string& file, const std::string& out, const std::optional<std::string>& keyHex) {
     const FirmwareKey key = firmwareKey(keyHex);
+    const Input input = readInput(file);
     refuseSameFile(file, out);
-    PendingOutput pending(out);
+    Output output(out);
     TXAes aes;
     aes.SetKeyLen(kFirmwareKeyLength);
-    const int result = aes.AESDecFile(file, pending.path(), key.data());
+    const int result = aes.AESDecFile(file, output.path(), key.data());
     if (result == crypto::kDecOk) {
-        pending.commit();
+        output.commit(plainLength(input, key));
         return kExitOk;
     }
     for (const auto& failure : kDecFailures) {
@@ -146,7 +255,8 @@ CLI::App* addFileCommand(CLI::App& app, const char* name, const char* descriptio
                          const char* outputName, FileCommand& args) {
     auto* cmd = app.add_subcommand(name, description);
     cmd->add_option(inputName, args.input, "Input file")->required()->check(CLI::ExistingFile);
-    cmd->add_option(outputName, args.output, "Output file (replaced only on success)")->required();
+    cmd->add_option(outputName, args.output, "Output file (replaced only on success; - for standard output)")
+        ->required();
     cmd->add_option("--key", args.keyHex, "AES-128 key as 32 hex digits (default: the firmware key)");
     return cmd;
 }
@@ -163,7 +273,7 @@ CommandRegistration unpackRegistration(81, [](CLI::App& app, GlobalOptions&, int
     auto args = std::make_shared<FileCommand>();
     auto* cmd = addFileCommand(app, "unpack", "Decrypt a firmware file (*.sfw) into its text", "FILE.sfw",
                                "OUT.txt", *args);
-    cmd->footer("Example:\n  servoctl unpack firmware.sfw firmware.txt\n"
+    cmd->footer("Example:\n  servoctl unpack firmware.sfw firmware.txt\n  servoctl unpack firmware.sfw - | head\n"
                   "Exit status 2 when the file is not a firmware file, the key is wrong or the file is cut.");
     cmd->callback([args, &exitStatus] { exitStatus = unpack(args->input, args->output, args->keyHex); });
 });

@@ -74,9 +74,7 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         // file's, or else the servo's own, so only what was asked changes.
         if (!file->empty()) {
             session.view().answerOpen(*file);
-            const auto errors = session.view().errors().size();
-            controller.imgOpenClick();
-            if (session.view().errors().size() != errors) throw CliExit(kExitUsage);
+            if (controller.imgOpenClick() != files::OpenOutcome::Opened) throw CliExit(kExitUsage);
         } else {
             session.requireServoSettings();
         }

@@ -10,12 +10,14 @@
 #include "CommandRegistry.h"
 #include "SettingsOutput.h"
 #include "devices/DeviceFactory.h"
+#include "files/NewFile.h"
 #include "servoprog/BuildSettings.h"
 #include "text/Printable.h"
 
 using namespace servoprog::cli;
 
 int main(int argc, char** argv) {
+    servoprog::files::letWritesFailAtTheFileSizeLimit();
     CLI::App app{"servoctl - program digital hobby servos through the USB programming adapter"};
     app.set_version_flag("--version", std::string("servoctl ") + std::string(servoprog::build::kVersion));
     app.require_subcommand(1);

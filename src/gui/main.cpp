@@ -22,6 +22,7 @@
 #include "app/Controller.h"
 #include "crypto/TXAes.h"
 #include "devices/DeviceFactory.h"
+#include "files/NewFile.h"
 #include "firmware/FirmwareKey.h"
 
 namespace {
@@ -49,6 +50,8 @@ int startupFailed(const QString& message, bool interactive) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A save past the file-size limit then fails with its error box instead of ending the window.
+    servoprog::files::letWritesFailAtTheFileSizeLimit();
     // The command line is read before the window system is touched, so
     // --help and --version work without a display.
     servoprog::gui::CommandLine line;

@@ -6,6 +6,8 @@
 #include <random>
 
 #include "Rig.h"
+#include "files/ExistingFile.h"
+#include "files/ParameterFiles.h"
 #include "files/SvoFile.h"
 #include "params/Codecs.h"
 
@@ -97,26 +99,37 @@ TEST_F(ParameterFiles, SaveReplacesALongerFileWithExactly95Bytes) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary files left
 }
 
-TEST_F(ParameterFiles, ShortLongAndEmptyFiles) {
-    Rig rig;  // model 0: no control changes
-    rig.controller.parameterBlock().fill(0x11);
-    writeBytes(dir / "short.svo", {1, 2, 3});
-    open(rig, file("short.svo"));
-    Block expected;
-    expected.fill(0x11);
-    expected[0] = 1, expected[1] = 2, expected[2] = 3;
-    EXPECT_EQ(rig.controller.parameterBlock(), expected);
-
-    writeBytes(dir / "empty.svo", {});
-    open(rig, file("empty.svo"));
-    EXPECT_EQ(rig.controller.parameterBlock(), expected);
-
-    std::vector<std::uint8_t> longer(120, 0x22);
-    writeBytes(dir / "long.svo", longer);
-    open(rig, file("long.svo"));
-    Block twos;
-    twos.fill(0x22);
-    EXPECT_EQ(rig.controller.parameterBlock(), twos);
+TEST_F(ParameterFiles, OpenRefusesAnythingButExactly95Bytes) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        const char* holds;
+    };
+    // An empty file, a few bytes, one too many, and a text file such as a
+    // password list: none of them is a parameter set.
+    const Case cases[] = {
+        {"empty.svo", 0, "0 bytes"}, {"one.svo", 1, "1 byte"}, {"short.svo", 3, "3 bytes"},
+        {"long.svo", 96, "96 bytes"}, {"passwd", 1800, "1800 bytes"},
+    };
+    Rig rig;
+    rig.connect();  // model 850: an accepted file would set the controls
+    Block elevens;
+    elevens.fill(0x11);
+    rig.controller.parameterBlock() = elevens;
+    const int angle = rig.editor.position(params::TrackBar::Angle);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir / c.name, std::vector<std::uint8_t>(c.size, 0x22));
+        const auto errors = rig.view.errors.size();
+        open(rig, file(c.name));
+        ASSERT_EQ(rig.view.errors.size(), errors + 1);
+        EXPECT_EQ(rig.view.errors.back().caption, "Program Software");
+        EXPECT_EQ(rig.view.errors.back().text, "Cannot open file " + file(c.name) + ": it holds " + c.holds +
+                                                   "; a parameter file holds exactly 95.");
+        EXPECT_EQ(rig.controller.parameterBlock(), elevens);
+        EXPECT_EQ(rig.editor.position(params::TrackBar::Angle), angle);
+    }
+    EXPECT_TRUE(rig.view.log.size() <= 3);  // the file commands log nothing
 }
 
 TEST_F(ParameterFiles, ModelDecidesTheCodec) {
@@ -170,7 +183,7 @@ TEST_F(ParameterFiles, ErrorBoxesNameTheFullPath) {
 
     open(rig, dir.string());  // a folder is no file to open
     ASSERT_EQ(rig.view.errors.size(), 2u);
-    EXPECT_EQ(rig.view.errors[1].text, "Cannot open file " + dir.string() + ".");
+    EXPECT_EQ(rig.view.errors[1].text, "Cannot open file " + dir.string() + ": it is a folder, not a parameter file.");
 
     save(rig, file("no-such-folder/x.svo"));
     ASSERT_EQ(rig.view.errors.size(), 3u);
@@ -182,16 +195,55 @@ TEST_F(ParameterFiles, ErrorBoxesNameTheFullPath) {
     EXPECT_TRUE(rig.view.log.size() == 3);  // the file commands log nothing
 }
 
-TEST_F(ParameterFiles, FailedReplaceKeepsWhatWasThere) {
+TEST_F(ParameterFiles, SaveRefusesAFolderAndLeavesItAlone) {
     Rig rig;
-    // A folder stands where the file should go: the rename fails after the
-    // temporary file was written, which must vanish again.
+    rig.controller.parameterBlock().fill(9);
     fs::create_directories(dir / "taken.svo" / "inner");
     save(rig, file("taken.svo"));
     ASSERT_EQ(rig.view.errors.size(), 1u);
-    EXPECT_EQ(rig.view.errors[0].text, "Cannot write file " + file("taken.svo") + ".");
+    EXPECT_EQ(rig.view.errors[0].text, "Cannot create file " + file("taken.svo") + ": it is a folder, not a regular file.");
     EXPECT_TRUE(fs::is_directory(dir / "taken.svo" / "inner"));
+    EXPECT_EQ(rig.controller.parameterBlock()[0], 9);  // refused before anything was encoded
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(ParameterFiles, SaveThroughASymbolicLinkReplacesWhatItPointsTo) {
+    fs::create_directories(dir / "real");
+    writeBytes(dir / "real" / "target.svo", std::vector<std::uint8_t>(95, 0x42));
+    std::error_code ec;
+    fs::create_symlink(fs::path("real") / "target.svo", dir / "link.svo", ec);
+    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    Rig rig;
+    rig.connect();
+    rig.controller.parameterBlock().fill(0x33);
+    save(rig, file("link.svo"));
+    EXPECT_TRUE(rig.view.errors.empty());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link.svo")));
+    const auto saved = bytesOf(dir / "real" / "target.svo");
+    ASSERT_EQ(saved.size(), 95u);
+    EXPECT_EQ(saved[94], 0x33);  // a byte no control governs: it came from the block
+    // The temporary file went beside the target, and is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(ParameterFiles, SaveRefusesAFileWithOtherNames) {
+    const std::vector<std::uint8_t> old(95, 0x42);
+    writeBytes(dir / "a.svo", old);
+    std::error_code ec;
+    fs::create_hard_link(dir / "a.svo", dir / "b.svo", ec);
+    if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+    Rig rig;
+    rig.connect();
+    save(rig, file("a.svo"));
+    ASSERT_EQ(rig.view.errors.size(), 1u);
+    EXPECT_EQ(rig.view.errors[0].text, "Cannot create file " + file("a.svo") +
+                                           ": 2 names (hard links) share it, and the others would keep the old "
+                                           "contents.");
+    EXPECT_EQ(bytesOf(dir / "a.svo"), old);
+    EXPECT_EQ(bytesOf(dir / "b.svo"), old);
+    EXPECT_EQ(files::linkCount(dir / "b.svo"), 2u);  // the C runtime of Windows would say 1
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
 TEST_F(ParameterFiles, ReadOnlyFolderLeavesTheOldFileIntact) {
@@ -205,4 +257,26 @@ TEST_F(ParameterFiles, ReadOnlyFolderLeavesTheOldFileIntact) {
     ASSERT_EQ(rig.view.errors.size(), 1u);
     EXPECT_EQ(rig.view.errors[0].text, "Cannot create file " + file("keep.svo") + ".");
     EXPECT_EQ(bytesOf(dir / "keep.svo"), old);
+}
+
+// The flows tell their caller how they ended, beside what they show the user.
+TEST_F(ParameterFiles, FlowsReturnHowTheyEnded) {
+    link::PollState poll;
+    RecordingView view;
+    params::EditorModel editor;
+    Block block{};
+    files::ParameterFiles flows(poll, view, editor, block);
+    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::Cancelled);
+    EXPECT_EQ(flows.imgSaveClick(), files::SaveOutcome::Cancelled);
+    view.saveAnswers = {file("a.svo"), file("missing/a.svo"), dir.string()};
+    EXPECT_EQ(flows.imgSaveClick(), files::SaveOutcome::Saved);
+    EXPECT_EQ(flows.imgSaveClick(), files::SaveOutcome::CannotCreate);
+    EXPECT_EQ(flows.imgSaveClick(), files::SaveOutcome::Refused);
+    writeBytes(dir / "short.svo", {1, 2, 3});
+    view.openAnswers = {file("a.svo"), file("missing.svo"), dir.string(), file("short.svo")};
+    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::Opened);
+    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::CannotOpen);
+    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::NotAParameterFile);
+    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::NotAParameterFile);
+    EXPECT_EQ(view.errors.size(), 5u);
 }

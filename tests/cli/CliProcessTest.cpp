@@ -2,6 +2,9 @@
 // Unix socket, checked by its output and exit status.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -48,18 +51,46 @@ protected:
         return q + "'";
     }
 
-    // Runs servoctl with the given arguments; --device unix:<socket> unless `device` is given.
-    RunResult servoctl(const std::vector<std::string>& args, const std::string& device = "") {
+    // The command line that runs servoctl with the given arguments; --device
+    // unix:<socket> unless `device` is given.
+    std::string commandLine(const std::vector<std::string>& args, const std::string& device = "") const {
         std::string cmd = quote(SERVOCTL_PATH) + " --timeout 2000 --device " +
                           quote(device.empty() ? "unix:" + socket : device);
         for (const auto& a : args) cmd += " " + quote(a);
-        const auto out = dir / "out.txt", err = dir / "err.txt", rc = dir / "rc.txt";
-        cmd += " >" + quote(out.string()) + " 2>" + quote(err.string()) + " </dev/null; echo $? >" + quote(rc.string());
+        return cmd;
+    }
+
+    // Runs servoctl; `wrapper` (such as "timeout 20") goes in front of it.
+    RunResult servoctl(const std::vector<std::string>& args, const std::string& device = "",
+                       const std::string& wrapper = "") {
+        const auto out = dir / "out.txt", err = dir / "err.txt";
+        return shell(wrapper + " " + commandLine(args, device) + " >" + quote(out.string()) + " 2>" +
+                     quote(err.string()) + " </dev/null");
+    }
+
+    // Runs servoctl with the largest file it may write lowered to `blocks`
+    // (of the shell's ulimit unit). Its messages go through a pipe, which the
+    // limit does not bind, so they still come out.
+    RunResult servoctlWithFileSizeLimit(int blocks, const std::vector<std::string>& args) {
+        const auto err = dir / "err.txt", rc = dir / "rc.txt";
+        const std::string cmd = "{ (ulimit -f " + std::to_string(blocks) + " && exec " + commandLine(args) +
+                                " 2>&1 >/dev/null </dev/null); echo $? >" + quote(rc.string()) + "; } | cat >" +
+                                quote(err.string());
         std::system(cmd.c_str());
         RunResult r;
         std::ifstream(rc) >> r.status;
-        r.out = slurp(out);
         r.err = slurp(err);
+        return r;
+    }
+
+    // Runs a shell command whose output went to out.txt and err.txt.
+    RunResult shell(const std::string& command) {
+        const auto rc = dir / "rc.txt";
+        std::system((command + "; echo $? >" + quote(rc.string())).c_str());
+        RunResult r;
+        std::ifstream(rc) >> r.status;
+        r.out = slurp(dir / "out.txt");
+        r.err = slurp(dir / "err.txt");
         return r;
     }
 
@@ -71,6 +102,22 @@ protected:
     }
     std::string file(const std::string& name) const { return (dir / name).string(); }
     void writeFile(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+    // Names in the folder that no test put there: temporary files left behind.
+    std::vector<std::string> leftovers(const std::vector<std::string>& expected) const {
+        std::vector<std::string> extra;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const auto name = entry.path().filename().string();
+            if (std::find(expected.begin(), expected.end(), name) == expected.end()) extra.push_back(name);
+        }
+        return extra;
+    }
+    // A firmware text of `lines` data records, and its packed form.
+    void makeFirmware(const std::string& text, const std::string& sfw, int lines) {
+        std::string body = "@1A2BSERVO   \n";
+        for (int i = 0; i < lines; ++i) body += ":10000000000102030405060708090A0B0C0D0E0F78\n";
+        writeFile(text, body);
+        ASSERT_EQ(servoctl({"pack", file(text), file(sfw)}).status, 0);
+    }
 
     // A parameter file with angle 120, saved from the simulator's servo.
     std::string tunedFile() {
@@ -258,6 +305,7 @@ TEST_F(ServoctlProcess, ExitStatusOfEachFailureClass) {
         {"unknown command", {}, {"frobnicate"}, 2, "Error: "},
         {"bad setting", {}, {"set", "x.svo", "angle=0"}, 2, "Error: "},
         {"missing file", {}, {"show", "missing.svo"}, 2, "Error: Cannot open file "},
+        {"station given no parameter file", {}, {"batch", "short.svo"}, 2, ": it holds 3 bytes; a parameter file"},
         {"out of range", {""}, {"write", "--set", "angle=256"}, 2, "out of range"},
         {"no adapter", {}, {"info"}, 3, "Error: no programming adapter found"},
         {"adapter check fails", {"--mode", "5"}, {"info"}, 3, "Error: the adapter failed its check"},
@@ -276,6 +324,7 @@ TEST_F(ServoctlProcess, ExitStatusOfEachFailureClass) {
         {"default on an 850 of June 2020", {"--date", "2020-6-30"}, {"default"}, 1, "does not know the Default command"},
     };
     writeFile("x.svo", std::string(95, '\0'));
+    writeFile("short.svo", "abc");
     const auto home = fs::current_path();
     fs::current_path(dir);  // the file names above are relative
     for (const auto& c : cases) {
@@ -292,6 +341,160 @@ TEST_F(ServoctlProcess, ExitStatusOfEachFailureClass) {
         EXPECT_EQ(r.err.find("Success"), std::string::npos) << r.err;
     }
     fs::current_path(home);
+}
+
+TEST_F(ServoctlProcess, NothingButAParameterFileReachesTheServo) {
+    startServosim({});
+    ASSERT_EQ(servoctl({"read", "-o", file("before.svo")}).status, 0);
+    writeFile("empty.svo", "");
+    writeFile("three.svo", "abc");
+    const std::string passwd = "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n";
+    writeFile("passwd", passwd);
+    const std::pair<std::string, std::string> files[] = {
+        {"empty.svo", "it holds 0 bytes"},
+        {"three.svo", "it holds 3 bytes"},
+        {"passwd", "it holds " + std::to_string(passwd.size()) + " bytes"},
+    };
+    for (const auto& [name, holds] : files) {
+        SCOPED_TRACE(name);
+        const RunResult r = servoctl({"write", file(name), "--verify"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("Error: Cannot open file " + file(name) + ": " + holds +
+                             "; a parameter file holds exactly 95.\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("Success write parameter!"), std::string::npos) << r.err;
+        EXPECT_EQ(servoctl({"show", file(name)}).status, 2);
+        EXPECT_EQ(servoctl({"set", file(name), "angle=120"}).status, 2);
+    }
+    EXPECT_EQ(slurp(dir / "three.svo"), "abc");  // set left it alone
+    ASSERT_EQ(servoctl({"read", "-o", file("after.svo")}).status, 0);
+    EXPECT_EQ(slurp(dir / "after.svo"), slurp(dir / "before.svo"));
+}
+
+TEST_F(ServoctlProcess, NoCommandWaitsOnAFifoOrReadsADevice) {
+    startServosim({});
+    ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"show", file("pipe")},           {"set", file("pipe"), "angle=120"},
+        {"write", file("pipe")},          {"unpack", file("pipe"), file("unpacked.txt")},
+        {"pack", file("pipe"), file("packed.sfw")}, {"show", "/dev/zero"},
+        {"write", "/dev/zero"},           {"unpack", "/dev/zero", file("unpacked.txt")},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        // A command that waits on the FIFO is ended after 20 s with status 124.
+        const RunResult r = servoctl(args, "", "timeout 20");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(args[1]), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(args[1] == "/dev/zero" ? "it is a device" : "it is a named pipe (FIFO)"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(leftovers({"adapter.sock", "pipe", "out.txt", "err.txt", "rc.txt"}), std::vector<std::string>{});
+}
+
+TEST_F(ServoctlProcess, PackAndUnpackWriteOnlyRegularFiles) {
+    makeFirmware("fw.txt", "fw.sfw", 3);
+    fs::create_symlink("/dev/null", dir / "null.txt");
+    fs::create_directory(dir / "folder");
+    for (const auto& [command, input] : {std::pair{"unpack", "fw.sfw"}, std::pair{"pack", "fw.txt"}}) {
+        for (const char* output : {"null.txt", "folder"}) {
+            SCOPED_TRACE(std::string(command) + " to " + output);
+            const RunResult r = servoctl({command, file(input), file(output)});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_NE(r.err.find("Error: cannot write " + file(output) + ": it is a " +
+                                 (output == std::string("folder") ? "folder" : "device") + ", not a regular file"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "null.txt")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    // Standard output goes to a file here; replacing that file would leave
+    // the stream writing to a file without a name.
+    const RunResult toStdout = servoctl({"unpack", file("fw.sfw"), "/dev/stdout"});
+    EXPECT_EQ(toStdout.status, 2);
+    EXPECT_NE(toStdout.err.find("Error: cannot write /dev/stdout: it is standard output or error"), std::string::npos)
+        << toStdout.err;
+    // "-" is standard output.
+    const RunResult r = servoctl({"unpack", file("fw.sfw"), "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, slurp(dir / "fw.txt"));
+    EXPECT_EQ(leftovers({"adapter.sock", "fw.txt", "fw.sfw", "null.txt", "folder", "out.txt", "err.txt", "rc.txt"}),
+              std::vector<std::string>{});
+}
+
+// Run as an ordinary user (nobody), the commands must not replace a file
+// that user may not write, nor take a file over from its owner.
+TEST_F(ServoctlProcess, AnOrdinaryUserCannotReplaceWhatTheyMayNotWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "setpriv cannot change the user here";
+    }
+    fs::permissions(dir, fs::perms::all);  // a folder anyone may write
+    const std::string old(95, '\x42');
+    writeFile("mine-readonly.svo", old);
+    ASSERT_EQ(::chown(file("mine-readonly.svo").c_str(), 65534, 65534), 0);
+    fs::permissions(dir / "mine-readonly.svo", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    writeFile("roots.svo", old);  // root's, 0644
+    makeFirmware("fw.txt", "fw.sfw", 2);
+    writeFile("roots.txt", old);
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    const std::vector<std::vector<std::string>> commands = {
+        {"set", file("mine-readonly.svo"), "angle=120"},
+        {"set", file("roots.svo"), "angle=120"},
+        {"unpack", file("fw.sfw"), file("roots.txt")},
+    };
+    for (const auto& args : commands) {
+        const std::string target = args[0] == "unpack" ? args[2] : args[1];
+        SCOPED_TRACE(args[0] + " " + target);
+        struct stat before{};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        const RunResult r = servoctl(args, "", asNobody);
+        EXPECT_EQ(r.status, 1);
+        const std::string expected = args[0] == "set" ? "Error: Cannot create file " + target + ".\n"
+                                                      : "Error: cannot write " + target + ": permission denied";
+        EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+        struct stat after{};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(slurp(target), old);
+    }
+    EXPECT_EQ(leftovers({"adapter.sock", "mine-readonly.svo", "roots.svo", "fw.txt", "fw.sfw", "roots.txt",
+                         "out.txt", "err.txt", "rc.txt"}),
+              std::vector<std::string>{});
+}
+
+// A write cut short by the file-size limit is a failure like any other: a
+// clear message, the old file kept, no temporary file left.
+TEST_F(ServoctlProcess, AFileSizeLimitEndsAsAClearError) {
+    makeFirmware("fw.txt", "fw.sfw", 60);  // some 2.6 KB
+    const std::string oldSvo(95, '\x42');
+    writeFile("kept.svo", oldSvo);
+    writeFile("kept.txt", "the old text");
+    writeFile("kept.sfw", "the old firmware");
+    struct Case {
+        int blocks;
+        std::vector<std::string> args;
+        std::string kept, message;
+    };
+    const Case cases[] = {
+        {0, {"set", file("kept.svo"), "angle=120"}, "kept.svo", "Error: Cannot write file " + file("kept.svo") + "."},
+        {1, {"unpack", file("fw.sfw"), file("kept.txt")}, "kept.txt", "Error: cannot write " + file("kept.txt")},
+        {1, {"pack", file("fw.txt"), file("kept.sfw")}, "kept.sfw", "Error: cannot write " + file("kept.sfw")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const std::string old = slurp(dir / c.kept);
+        const RunResult r = servoctlWithFileSizeLimit(c.blocks, c.args);
+        EXPECT_EQ(r.status, 1) << r.err;  // not ended by SIGXFSZ (128 + 25)
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(dir / c.kept), old);
+    }
+    EXPECT_EQ(leftovers({"fw.txt", "fw.sfw", "kept.svo", "kept.txt", "kept.sfw", "out.txt", "err.txt", "rc.txt"}),
+              std::vector<std::string>{});
 }
 
 }  // namespace

@@ -69,6 +69,23 @@ if(NOT rc EQUAL 0)
 endif()
 expect_same("${text}" "${WORK}/other.txt")
 
+# "-" writes to standard output, byte for byte (no line-end translation).
+foreach(step "unpack;firmware.sfw;stdout.txt;${text}" "pack;firmware.txt;stdout.sfw;${WORK}/firmware.sfw")
+  list(GET step 0 command)
+  list(GET step 1 input)
+  list(GET step 2 captured)
+  list(GET step 3 expected_file)
+  execute_process(COMMAND ${EMULATOR} "${SERVOCTL}" ${command} "${WORK}/${input}" -
+                  RESULT_VARIABLE rc OUTPUT_FILE "${WORK}/${captured}" ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    fail("${command} to standard output failed (${rc}): ${err}")
+  endif()
+  expect_same("${expected_file}" "${WORK}/${captured}")
+endforeach()
+if(EXISTS "${WORK}/-")
+  fail("- was taken for a file name")
+endif()
+
 # A plain text file is not a firmware file.
 servoctl(unpack "${text}" "${WORK}/back.txt")
 expect_failure(2 "not a firmware file")
@@ -83,7 +100,7 @@ if(EXISTS "${WORK}/x.txt")
   fail("a failed unpack created its output")
 endif()
 
-file(GLOB leftovers "${WORK}/*.tmp-*")
+file(GLOB leftovers "${WORK}/*.tmp-*" "${WORK}/.*.tmp")
 if(leftovers)
   fail("temporary files left behind: ${leftovers}")
 endif()

@@ -1,6 +1,7 @@
-// Creating a file that must not exist yet, and replacing a file by renaming
-// over it: the two file operations the atomic saves rest on, which the C
-// runtimes do differently (the Windows one ignores fopen's "x").
+// Creating a file that must not exist yet, replacing a file by renaming over
+// it, and opening only regular files: the file operations the parameter files
+// and the atomic saves rest on, which the C runtimes do differently (the
+// Windows one ignores fopen's "x", and has devices but no /dev).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "files/ExistingFile.h"
 #include "files/NewFile.h"
 
 namespace servoprog::files {
@@ -69,6 +71,43 @@ TEST_F(PlatformFiles, RenameReplacesAnExistingFile) {
     EXPECT_FALSE(ec) << ec.message();
     EXPECT_EQ(contents(dir / "old.svo"), "new");
     EXPECT_FALSE(fs::exists(dir / "new.tmp"));
+}
+
+TEST_F(PlatformFiles, OnlyRegularFilesAreOpenedForReading) {
+    put(dir / "seven.svo", "7 bytes");
+    fs::create_directory(dir / "folder");
+#ifdef _WIN32
+    // Windows answers a look at a device name as if nothing were there: it
+    // is refused all the same, and never opened.
+    const fs::path device = "NUL";
+    const FileKind deviceKind = FileKind::Missing;
+#else
+    const fs::path device = "/dev/null";
+    const FileKind deviceKind = FileKind::Device;
+#endif
+    struct Case {
+        fs::path path;
+        FileKind kind;
+        bool opened;
+    };
+    const Case cases[] = {
+        {dir / "seven.svo", FileKind::Regular, true},
+        {dir / "folder", FileKind::Folder, false},
+        {dir / "missing.svo", FileKind::Missing, false},
+        {device, deviceKind, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const OpenedFile opened = openRegularFile(c.path);
+        EXPECT_EQ(opened.kind, c.kind);
+        EXPECT_EQ(opened.file != nullptr, c.opened);
+        if (opened.file == nullptr) continue;
+        EXPECT_EQ(opened.size, 7u);
+        char text[8] = {};
+        EXPECT_EQ(std::fread(text, 1, sizeof text, opened.file), 7u);
+        EXPECT_STREQ(text, "7 bytes");
+        std::fclose(opened.file);
+    }
 }
 
 }  // namespace

@@ -88,12 +88,13 @@ params::ReadOutcome Controller::loadServoSettings() {
     }
     return d_->commands.imgReadClick();
 }
-void Controller::imgOpenClick() {
-    d_->files.imgOpenClick();
-    // The editor may now hold a file's settings rather than the servo's.
-    d_->poll.ServoSettingsShown = false;
+files::OpenOutcome Controller::imgOpenClick() {
+    const auto outcome = d_->files.imgOpenClick();
+    // The editor now holds a file's settings rather than the servo's.
+    if (outcome == files::OpenOutcome::Opened) d_->poll.ServoSettingsShown = false;
+    return outcome;
 }
-void Controller::imgSaveClick() { d_->files.imgSaveClick(); }
+files::SaveOutcome Controller::imgSaveClick() { return d_->files.imgSaveClick(); }
 firmware::UpdateOutcome Controller::imgUPFClick() { return d_->firmware.imgUPFClick(); }
 
 void Controller::assumeServoModel(int model) { d_->poll.ServoModel = model; }

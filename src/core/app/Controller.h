@@ -12,6 +12,7 @@
 #include "link/AdapterLifecycle.h"
 #include "link/ServoPoll.h"
 #include "link/Transport.h"
+#include "files/ParameterFiles.h"
 #include "firmware/UpdateOutcome.h"
 #include "params/commands/ServoCommands.h"
 #include "view/View.h"
@@ -54,8 +55,8 @@ public:
     params::ReadOutcome imgReadClick();                   // Read
     params::WriteOutcome img5Click();                     // Write
     params::DefaultOutcome vgcrnrbtnCornerButton9Click(); // Default
-    void imgOpenClick();                  // Open
-    void imgSaveClick();                  // Save
+    files::OpenOutcome imgOpenClick();    // Open
+    files::SaveOutcome imgSaveClick();    // Save
     firmware::UpdateOutcome imgUPFClick();  // UPF (firmware update)
 
     // Makes sure the editor holds the plugged servo's own settings before

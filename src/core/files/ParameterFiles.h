@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
+#include "files/SvoFile.h"
 #include "link/LinkState.h"
 #include "view/View.h"
 
@@ -17,14 +19,37 @@ namespace servoprog::files {
 
 inline constexpr const char* kAppTitle = "Program Software";
 
+// How an Open ended. Every end but Opened leaves the block and the editor as
+// they were; the failures have shown their error box.
+enum class OpenOutcome {
+    Opened,
+    Cancelled,          // the user closed the dialog
+    CannotOpen,         // missing, or not readable
+    NotAParameterFile,  // not a regular file of exactly 95 bytes
+};
+
+// How a Save ended. Every end but Saved leaves the file that was there as it
+// was; the failures have shown their error box.
+enum class SaveOutcome {
+    Saved,
+    Cancelled,     // the user closed the dialog
+    Refused,       // the target is not to be replaced (see FileReplacement.h); nothing was encoded
+    CannotCreate,  // the folder takes no new file; nothing was encoded
+    CannotWrite,   // writing or replacing failed
+};
+
+// The error box texts, with the path as the user chose it, made absolute.
+std::string openErrorText(const SvoRead& read, const std::string& chosen);
+std::string saveErrorText(ReplaceResult result, const FileReplacement& replacement, const std::string& chosen);
+
 class ParameterFiles {
 public:
     ParameterFiles(const link::PollState& poll, View& view, params::EditorModel& editor,
                    std::array<std::uint8_t, 95>& parameterBlock)
         : poll_(poll), view_(view), editor_(editor), block_(parameterBlock) {}
 
-    void imgOpenClick();
-    void imgSaveClick();
+    OpenOutcome imgOpenClick();
+    SaveOutcome imgSaveClick();
 
 private:
     const link::PollState& poll_;

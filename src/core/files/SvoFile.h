@@ -5,59 +5,53 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <string>
+#include <utility>
+
+#include "files/FileKind.h"
+#include "files/FileReplacement.h"
 
 namespace servoprog::files {
 
 inline constexpr std::size_t kSvoSize = 95;
 
-enum class SvoResult {
-    Ok,
-    CannotOpen,    // the file could not be opened for reading
-    CannotCreate,  // no file could be created next to the target
-    CannotWrite,   // writing or replacing failed; the old file is intact
+struct SvoRead {
+    enum Result {
+        Ok,
+        CannotOpen,  // missing, or this user may not read it
+        NotAFile,    // a folder, FIFO, device or socket: `kind` says which
+        WrongSize,   // a regular file of `size` bytes, not 95
+    } result = CannotOpen;
+    FileKind kind = FileKind::Missing;
+    std::uintmax_t size = 0;
 };
 
-// Reads up to 95 bytes from the start of the file over the start of `block`;
-// bytes past a short file's end keep their values. `bytesRead` tells how many came.
-SvoResult readSvo(const std::filesystem::path& path, std::array<std::uint8_t, kSvoSize>& block,
-                  std::size_t* bytesRead = nullptr);
+// Reads a parameter file into `block`. Only a regular file of exactly 95
+// bytes is one: anything else (an empty file, a text file, a FIFO, a device)
+// is refused without being waited on, and `block` keeps its bytes.
+SvoRead readSvo(const std::filesystem::path& path, std::array<std::uint8_t, kSvoSize>& block);
 
-// Saves through a temporary file in the same folder that replaces the target
-// only once all 95 bytes are on disk, so a failed save never destroys or
-// truncates an existing file. `beforeWrite` runs after the temporary file has
-// been created and before the bytes are written (the caller encodes the
-// editor into the block there).
+// How a save went: the replacement's result.
+using SvoResult = ReplaceResult;
+
+// Saves through a FileReplacement: the target is replaced only once all 95
+// bytes are on disk, and only if it may be (see FileReplacement.h), so a
+// failed save never destroys or truncates an existing file. `beforeWrite` runs
+// after the temporary file has been created and before the bytes are written
+// (the caller encodes the editor into the block there).
 template <typename BeforeWrite>
-SvoResult saveSvo(const std::filesystem::path& path, std::array<std::uint8_t, kSvoSize>& block,
-                  BeforeWrite&& beforeWrite);
-
-class AtomicFileWriter {
-public:
-    explicit AtomicFileWriter(std::filesystem::path target);
-    ~AtomicFileWriter();  // removes the temporary file unless committed
-    AtomicFileWriter(const AtomicFileWriter&) = delete;
-    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-
-    bool open();  // creates the temporary file
-    bool write(const std::uint8_t* data, std::size_t size);
-    bool commit();  // flushes, closes and renames over the target
-
-private:
-    std::filesystem::path target_;
-    std::filesystem::path temp_;
-    std::FILE* file_ = nullptr;
-    bool committed_ = false;
-};
+SvoResult saveSvo(FileReplacement& replacement, std::array<std::uint8_t, kSvoSize>& block,
+                  BeforeWrite&& beforeWrite) {
+    if (const auto opened = replacement.open(); opened != ReplaceResult::Ok) return opened;
+    beforeWrite();
+    if (!replacement.write(block.data(), block.size())) return ReplaceResult::CannotWrite;
+    return replacement.commit(kSvoSize);
+}
 
 template <typename BeforeWrite>
 SvoResult saveSvo(const std::filesystem::path& path, std::array<std::uint8_t, kSvoSize>& block,
                   BeforeWrite&& beforeWrite) {
-    AtomicFileWriter writer(path);
-    if (!writer.open()) return SvoResult::CannotCreate;
-    beforeWrite();
-    if (!writer.write(block.data(), block.size()) || !writer.commit()) return SvoResult::CannotWrite;
-    return SvoResult::Ok;
+    FileReplacement replacement(path);
+    return saveSvo(replacement, block, std::forward<BeforeWrite>(beforeWrite));
 }
 
 }  // namespace servoprog::files
