@@ -319,9 +319,9 @@ private slots:
         QVERIFY(window->askFirmwareConfirm("Write anyway?"));
         QCOMPARE(form2.question(), QStringLiteral("Write anyway?"));
         QCOMPARE(form2.pos(), window->frameGeometry().topLeft() + QPoint(170, 200));
-        // Closed without an answer: the previous answer stands.
+        // Closed without an answer: No, whatever the previous answer was.
         QTimer::singleShot(0, &form2, [&] { form2.reject(); });
-        QVERIFY(window->askFirmwareConfirm("Again?"));
+        QVERIFY(!window->askFirmwareConfirm("Again?"));
         window->setConfirmDialog(nullptr);
     }
 
