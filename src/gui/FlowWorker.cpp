@@ -77,7 +77,7 @@ void FlowWorker::runOnGuiAndWait(std::function<void()> call) {
 }
 
 void FlowWorker::stop() {
-    if (thread_.isFinished() || !thread_.isRunning()) return;
+    if (!thread_.isRunning()) return;
     stopping_ = true;
     thread_.quit();
     thread_.wait();

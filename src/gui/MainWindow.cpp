@@ -34,6 +34,10 @@ namespace {
 
 constexpr int kPollIntervalMs = 300;
 
+// Why the window does not close while a firmware update runs.
+constexpr const char* kUpdateRunningMessage =
+    "The firmware update is still running. Wait until it has ended, then close the window.";
+
 // Index = Command.
 constexpr std::array<void (TForm1::*)(), kCommandCount> kCommandHandlers{
     &TForm1::imgReadClick, &TForm1::img5Click,  &TForm1::imgOpenClick,
@@ -94,7 +98,14 @@ TForm1::TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
     jv1Pump_->setInterval(int(std::max(1u, devices_->pumpIntervalMs())));
 
     worker_ = std::make_unique<FlowWorker>(this);
-    relay_ = std::make_unique<ViewRelay>(*this, *worker_);
+    relay_ = std::make_unique<ViewRelay>(*this, *worker_, [this](unsigned run) {
+        pacedRun_ = run;
+        if (run != 0) {
+            startPollTimer();
+        } else {
+            stopPollTimer();
+        }
+    });
     controller_ = std::make_unique<app::Controller>(*relay_, *devices_, clock_, editor_);
     editorPages_->setModelThread([this](std::function<void()> change) {
         worker_->post([this, change = std::move(change)] { guarded(change); });
@@ -222,8 +233,8 @@ void TForm1::pumpDevices() {
 }
 
 void TForm1::tmr1Timer() {
-    queueOnce(tickQueued_, [this] {
-        if (relay_->pollTimerOn()) guarded([&] { controller_->tmr1Timer(); });
+    queueOnce(tickQueued_, [this, run = pacedRun_] {
+        if (relay_->tickIsCurrent(run)) guarded([&] { controller_->tmr1Timer(); });
     });
 }
 
@@ -242,6 +253,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // worker before the adapter is released (see the destructor).
     if (runningCommand_ == Command::UPF) {
         event->ignore();
+        // Not in the status log: the update rewrites its last line with each
+        // progress figure.
+        errorBox(QString::fromLatin1(kApplicationTitle), QString::fromLatin1(kUpdateRunningMessage));
         return;
     }
     QWidget::closeEvent(event);
@@ -281,7 +295,7 @@ void TForm1::openWebPage(std::string_view address) {
 void TForm1::logAppend(std::string_view line) { w_.cxm1->appendLine(toQString(line)); }
 void TForm1::logClear() { w_.cxm1->clear(); }
 void TForm1::logReplaceLast(std::string_view line) { w_.cxm1->replaceLastLine(toQString(line)); }
-void TForm1::logRepaint() { w_.cxm1->repaintNow(); }
+void TForm1::logRepaint() { w_.cxm1->requestRepaint(); }
 
 void TForm1::setInfoLabel(InfoLabel label, std::string_view text) {
     QLabel* l = w_.infoLabels[static_cast<std::size_t>(label)];

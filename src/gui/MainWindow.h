@@ -149,6 +149,7 @@ private:
     std::string reportedAccessProblem_;  // worker thread
     bool errorBoxOpen_ = false;
     std::optional<Command> runningCommand_;  // GUI thread
+    unsigned pacedRun_ = 0;                  // GUI thread: the poll timer's run tmr1 paces
     std::atomic<bool> tickQueued_ = false;
     std::atomic<bool> pumpQueued_ = false;
 };

@@ -39,13 +39,20 @@ void ViewRelay::showParameterPage(ParameterPage page) {
 void ViewRelay::setDefaultEnabled(bool enabled) {
     show([enabled](View& v) { v.setDefaultEnabled(enabled); });
 }
+void ViewRelay::pace(unsigned run) {
+    if (!worker_.onWorker()) {
+        pace_(run);
+        return;
+    }
+    worker_.toGui([pace = pace_, run] { pace(run); });
+}
 void ViewRelay::startPollTimer() {
-    pollTimerOn_ = true;
-    show([](View& v) { v.startPollTimer(); });
+    currentRun_ = ++runs_;
+    pace(currentRun_);
 }
 void ViewRelay::stopPollTimer() {
-    pollTimerOn_ = false;
-    show([](View& v) { v.stopPollTimer(); });
+    currentRun_ = 0;
+    pace(0);
 }
 void ViewRelay::showError(std::string_view caption, std::string_view text) {
     // The box is modal to the window; the flow has nothing to wait for.

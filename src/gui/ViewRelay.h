@@ -16,12 +16,17 @@ class FlowWorker;
 
 class ViewRelay final : public View {
 public:
-    ViewRelay(View& window, FlowWorker& worker) : window_(window), worker_(worker) {}
+    // The core's poll timer is kept here, on the worker; the window only paces
+    // its ticks. Each start of the timer is a new run: `pace(run)` starts the
+    // window's timer for that run, `pace(0)` stops it, on the GUI thread.
+    ViewRelay(View& window, FlowWorker& worker, std::function<void(unsigned run)> pace)
+        : window_(window), worker_(worker), pace_(std::move(pace)) {}
 
-    // The poll timer as the core last set it. The window's timer only paces
-    // the ticks; a tick it queued before the core stopped the timer (the
-    // firmware update, an unplug) must not run.
-    bool pollTimerOn() const { return pollTimerOn_; }
+    // Whether a tick paced for `run` belongs to the poll timer as the core
+    // last set it. A tick queued before the core stopped the timer (the
+    // firmware update, an unplug) must not run, nor one queued before a
+    // restart, which would come sooner than the timer's interval.
+    bool tickIsCurrent(unsigned run) const { return run != 0 && run == currentRun_; }
 
     void logAppend(std::string_view line) override;
     void logClear() override;
@@ -41,9 +46,13 @@ public:
 private:
     void show(std::function<void(View&)> call);
 
+    void pace(unsigned run);
+
     View& window_;
     FlowWorker& worker_;
-    std::atomic<bool> pollTimerOn_ = false;
+    std::function<void(unsigned run)> pace_;
+    unsigned runs_ = 0;                     // starts so far
+    std::atomic<unsigned> currentRun_ = 0;  // 0 while stopped
 };
 
 }  // namespace servoprog::gui

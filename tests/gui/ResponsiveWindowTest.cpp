@@ -136,7 +136,8 @@ private slots:
     }
 
     // While the update waits for its file, the window answers, but neither
-    // Exit, the window's close nor another command gets through.
+    // Exit, the window's close nor another command gets through; a refused
+    // close is explained in a box.
     void firmwareUpdateRefusesExitAndOtherCommands() {
         QVERIFY(start(""));
         bool asked = false;
@@ -156,7 +157,9 @@ private slots:
         QVERIFY(asked);
         QVERIFY(window->isVisible());
         QCOMPARE(log().mid(3), (QStringList{"Boot Version:V1.0", "Error Update,please check connect."}));
-        QVERIFY(rec.boxes.empty());
+        // Each refused close says why; the refused Read says nothing.
+        QCOMPARE(int(rec.boxes.size()), 2);
+        for (const auto& box : rec.boxes) QVERIFY2(box.text.contains(QStringLiteral("update")), qPrintable(box.text));
         // Once the update has ended, Exit closes the window again.
         click(Command::Exit);
         QVERIFY(!window->isVisible());
