@@ -4,7 +4,9 @@
 // away half done.
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -12,6 +14,8 @@
 #include "GuiTestSupport.h"
 #include "MainWindow.h"
 #include "StatusLog.h"
+#include "crypto/TXAes.h"
+#include "firmware/FirmwareKey.h"
 #include "SilenceWatch.h"
 #include "sim/SimController.h"
 
@@ -28,6 +32,37 @@ constexpr qint64 kAnswerWithinMs = 500;
 // plug-in's block read (four exchanges), then ignores every request. Each
 // unanswered read waits a second, as a transport's timeout would.
 constexpr const char* kSilentAfterPlugIn = "silent-after=4,silent-wait=1000";
+
+// A firmware file for the simulated servo "SRV850" (module 01 02): the
+// identification line and `records` data records of 16 bytes, encrypted with
+// the build's key. Empty on failure.
+QString firmwareFile(const QTemporaryDir& dir, int records) {
+    QByteArray text = "@0102SRV850  \r\n";
+    for (int j = 0; j < records; ++j) {
+        const int address = 16 * (j + 1);
+        QByteArray record = QByteArray::number(16, 16).rightJustified(2, '0') +
+                            QByteArray::number(address, 16).rightJustified(4, '0') + "00";
+        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
+        for (int i = 0; i < 16; ++i) {
+            const int byte = (address + i) * 7 & 0xFF;
+            record += QByteArray::number(byte, 16).rightJustified(2, '0');
+            sum += unsigned(byte);
+        }
+        record += QByteArray::number((0x100 - (sum & 0xFF)) & 0xFF, 16).rightJustified(2, '0');
+        text += ":" + record.toUpper() + "\r\n";
+    }
+    const QString plain = dir.filePath(QStringLiteral("update.txt"));
+    const QString sfw = dir.filePath(QStringLiteral("update.sfw"));
+    QFile out(plain);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) return {};
+    out.close();
+    crypto::TXAes aes;
+    aes.SetKeyLen(16);
+    const auto key = firmware::defaultFirmwareKey();
+    if (!aes.AESEncFile(QFile::encodeName(plain).toStdString(), QFile::encodeName(sfw).toStdString(), key.data()))
+        return {};
+    return sfw;
+}
 
 }  // namespace
 
@@ -133,6 +168,25 @@ private slots:
         QCOMPARE(labels[size_t(InfoLabel::StdManuf)]->text(), QStringLiteral("Manufacture: 2021/1/31"));
         QCOMPARE(labels[size_t(InfoLabel::StdFirm)]->text(), QStringLiteral("Firmware: V010602"));
         QVERIFY(rec.boxes.empty());
+    }
+
+    // The transfer's progress figures replace one another in the last line,
+    // and the outcome follows them, as when the update held the window.
+    void firmwareUpdateKeepsItsStatusLinesInOrder() {
+        QVERIFY(start("name=SRV850"));
+        QTemporaryDir dir;
+        const QString file = firmwareFile(dir, 99);  // 100 lines: the last figure is 99%
+        QVERIFY(!file.isEmpty());
+        WindowDialogs dialogs;
+        dialogs.errorBox = [&](const QString& caption, const QString& text) { rec.boxes.push_back({caption, text}); };
+        dialogs.openFile = [&](OpenFilter) { return std::optional<QString>(file); };
+        window->setDialogs(std::move(dialogs));
+        click(Command::UPF);
+        QVERIFY(waitForWorker(*window));
+        QCOMPARE(log().mid(3, 3), (QStringList{"Boot Version:V1.0", "99%", "Success Update!"}));
+        QVERIFY(rec.boxes.empty());
+        // The poll runs again and announces the servo afresh.
+        QVERIFY(QTest::qWaitFor([&] { return log().count(QStringLiteral("Servo plug-in!")) == 2; }, 3000));
     }
 
     // While the update waits for its file, the window answers, but neither
