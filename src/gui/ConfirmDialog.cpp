@@ -63,14 +63,24 @@ void TForm2::img1MouseDown(Qt::MouseButton) {
     if (QWindow* handle = windowHandle()) handle->startSystemMove();
 }
 
+void TForm2::showEvent(QShowEvent* event) {
+    Confirmed = 0;
+    QDialog::showEvent(event);
+}
+
+void TForm2::done(int result) {
+    if (result != Accepted) Confirmed = 0;
+    QDialog::done(result);
+}
+
 void TForm2::btn1Click() {
     Confirmed = 1;
-    close();
+    accept();
 }
 
 void TForm2::btn2Click() {
     Confirmed = 0;
-    close();
+    reject();
 }
 
 }  // namespace servoprog::gui

@@ -22,18 +22,25 @@ public:
     void setQuestion(const QString& text);
     QString question() const;
 
-    // The answer: 1 after Yes, 0 after No; 0 when created. Changed by nothing
-    // but the two buttons, so closing the dialog another way keeps the
-    // previous answer.
+    // The answer of the last showing: 1 after Yes, 0 otherwise. Only Yes lets
+    // the firmware be written, so every other way out (No, Escape, the
+    // window's close, reject(), hiding) is No, whatever an earlier showing
+    // answered: each showing starts at No, and a close other than accept()
+    // sets it to No.
     int Confirmed = 0;
 
     QPushButton* yesButton() const { return btn1_; }
     QPushButton* noButton() const { return btn2_; }
 
+    void done(int result) override;
+
 public slots:
     void img1MouseDown(Qt::MouseButton button);
     void btn1Click();
     void btn2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     ClickablePicture* img1_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QThread>
 #include <QWidget>
 
 #include "Fonts.h"
@@ -167,7 +168,7 @@ void EditorPages::build() {
         s->setStyleSheet(QString::fromLatin1(kSliderStyle));
         s->setRange(model_.minimum(c), model_.maximum(c));  // fixed: the settings table's range
         s->setPageStep(c == TrackBar::Sensi || c == TrackBar::PPM ? 1 : 10);
-        QObject::connect(s, &QSlider::valueChanged, s, [this, c](int v) { model_.setPosition(c, v); });
+        QObject::connect(s, &QSlider::valueChanged, s, [this, c](int v) { toModel([this, c, v] { model_.setPosition(c, v); }); });
         sliders_[index(c)] = s;
     }
 
@@ -178,7 +179,7 @@ void EditorPages::build() {
         paintCheckBox(b);
         b->move(kCheckBoxPlaces[index(c)]);
         b->adjustSize();
-        QObject::connect(b, &QCheckBox::toggled, b, [this, c](bool on) { model_.setChecked(c, on); });
+        QObject::connect(b, &QCheckBox::toggled, b, [this, c](bool on) { toModel([this, c, on] { model_.setChecked(c, on); }); });
         checkBoxes_[index(c)] = b;
     }
 
@@ -190,11 +191,14 @@ void EditorPages::build() {
         paintSpin(f);
         f->setGeometry(kSpinPlaces[index(c)]);
         f->setSingleStep(model_.spinStep(c));
-        QObject::connect(f, &UnitSpinBox::userStepped, f, [this, c](int steps) { model_.userStepSpin(c, steps); });
+        QObject::connect(f, &UnitSpinBox::userStepped, f,
+                         [this, c](int steps) { toModel([this, c, steps] { model_.userStepSpin(c, steps); }); });
         QObject::connect(f, &UnitSpinBox::userEntered, f, [this, c](double v) {
-            model_.userSetSpinValue(c, v);
-            // The model may clamp or ignore the value: show what it holds.
-            spinChanged(c, Aspect::Value);
+            toModel([this, c, v] {
+                model_.userSetSpinValue(c, v);
+                // The model may clamp or ignore the value: show what it holds.
+                spinChanged(c, Aspect::Value);
+            });
         });
         spins_[index(c)] = f;
     }
@@ -207,7 +211,8 @@ void EditorPages::build() {
         paintCombo(box);
         box->setGeometry(kComboPlaces[index(c)]);
         for (const auto& item : model_.items(c)) box->addItem(QString::fromStdString(item));
-        QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, c](int i) { model_.setItemIndex(c, i); });
+        QObject::connect(box, &QComboBox::currentIndexChanged, box,
+                         [this, c](int i) { toModel([this, c, i] { model_.setItemIndex(c, i); }); });
         combos_[index(c)] = box;
     }
 }
@@ -222,23 +227,49 @@ void EditorPages::mirrorAll() {
     }
 }
 
+void EditorPages::toModel(std::function<void()> change) {
+    if (toModel_) {
+        toModel_(std::move(change));
+    } else {
+        change();
+    }
+}
+
+void EditorPages::show(std::function<void()> mirror) {
+    if (QThread::currentThread() == guiContext_.thread()) {
+        mirror();
+    } else {
+        QMetaObject::invokeMethod(&guiContext_, std::move(mirror), Qt::QueuedConnection);
+    }
+}
+
+// Each callback takes down what the model holds now, on the model's thread,
+// and shows it on the GUI thread.
 void EditorPages::trackBarChanged(TrackBar c, Aspect aspect) {
     QSlider* s = sliders_[index(c)];
-    const QSignalBlocker block(s);
     switch (aspect) {
-        case Aspect::Value: s->setValue(model_.position(c)); break;
-        case Aspect::Enabled: s->setEnabled(model_.isEnabled(c)); break;
-        case Aspect::Visible: s->setVisible(model_.isVisible(c)); break;
+        case Aspect::Value:
+            show([s, v = model_.position(c)] {
+                const QSignalBlocker block(s);
+                s->setValue(v);
+            });
+            break;
+        case Aspect::Enabled: show([s, on = model_.isEnabled(c)] { s->setEnabled(on); }); break;
+        case Aspect::Visible: show([s, on = model_.isVisible(c)] { s->setVisible(on); }); break;
         case Aspect::Caption: break;
     }
 }
 
 void EditorPages::checkBoxChanged(CheckBox c, Aspect aspect) {
     QCheckBox* b = checkBoxes_[index(c)];
-    const QSignalBlocker block(b);
     switch (aspect) {
-        case Aspect::Value: b->setChecked(model_.isChecked(c)); break;
-        case Aspect::Enabled: b->setEnabled(model_.isEnabled(c)); break;
+        case Aspect::Value:
+            show([b, on = model_.isChecked(c)] {
+                const QSignalBlocker block(b);
+                b->setChecked(on);
+            });
+            break;
+        case Aspect::Enabled: show([b, on = model_.isEnabled(c)] { b->setEnabled(on); }); break;
         case Aspect::Visible:
         case Aspect::Caption: break;
     }
@@ -247,8 +278,12 @@ void EditorPages::checkBoxChanged(CheckBox c, Aspect aspect) {
 void EditorPages::spinChanged(Spin c, Aspect aspect) {
     UnitSpinBox* f = spins_[index(c)];
     switch (aspect) {
-        case Aspect::Value: f->showValue(model_.spinValue(c), model_.spinMinimum(c), model_.spinMaximum(c)); break;
-        case Aspect::Enabled: f->setEnabled(model_.isEnabled(c)); break;
+        case Aspect::Value:
+            show([f, v = model_.spinValue(c), lo = model_.spinMinimum(c), hi = model_.spinMaximum(c)] {
+                f->showValue(v, lo, hi);
+            });
+            break;
+        case Aspect::Enabled: show([f, on = model_.isEnabled(c)] { f->setEnabled(on); }); break;
         case Aspect::Visible:
         case Aspect::Caption: break;
     }
@@ -256,10 +291,14 @@ void EditorPages::spinChanged(Spin c, Aspect aspect) {
 
 void EditorPages::comboChanged(Combo c, Aspect aspect) {
     QComboBox* box = combos_[index(c)];
-    const QSignalBlocker block(box);
     switch (aspect) {
-        case Aspect::Value: box->setCurrentIndex(model_.itemIndex(c)); break;
-        case Aspect::Enabled: box->setEnabled(model_.isEnabled(c)); break;
+        case Aspect::Value:
+            show([box, i = model_.itemIndex(c)] {
+                const QSignalBlocker block(box);
+                box->setCurrentIndex(i);
+            });
+            break;
+        case Aspect::Enabled: show([box, on = model_.isEnabled(c)] { box->setEnabled(on); }); break;
         case Aspect::Visible:
         case Aspect::Caption: break;
     }
@@ -269,10 +308,12 @@ void EditorPages::labelChanged(Label c, Aspect aspect) {
     QLabel* l = labels_[index(c)];
     switch (aspect) {
         case Aspect::Caption:
-            l->setText(QString::fromStdString(model_.caption(c)));
-            l->adjustSize();
+            show([l, text = QString::fromStdString(model_.caption(c))] {
+                l->setText(text);
+                l->adjustSize();
+            });
             break;
-        case Aspect::Visible: l->setVisible(model_.isVisible(c)); break;
+        case Aspect::Visible: show([l, on = model_.isVisible(c)] { l->setVisible(on); }); break;
         case Aspect::Value:
         case Aspect::Enabled: break;
     }

@@ -21,8 +21,11 @@
 #include "ConfirmDialog.h"
 #include "CornerButton.h"
 #include "EditorPages.h"
+#include "FlowWorker.h"
 #include "Fonts.h"
+#include "SilenceWatch.h"
 #include "StatusLog.h"
+#include "ViewRelay.h"
 #include "app/Controller.h"
 #include "servoprog/BuildSettings.h"
 
@@ -31,11 +34,29 @@ namespace {
 
 constexpr int kPollIntervalMs = 300;
 
+// Why the window does not close while a firmware update runs.
+constexpr const char* kUpdateRunningMessage =
+    "The firmware update is still running. Wait until it has ended, then close the window.";
+
 // Index = Command.
 constexpr std::array<void (TForm1::*)(), kCommandCount> kCommandHandlers{
     &TForm1::imgReadClick, &TForm1::img5Click,  &TForm1::imgOpenClick,
     &TForm1::imgSaveClick, &TForm1::imgUPFClick, &TForm1::vgcrnrbtnCornerButton9Click,
     &TForm1::imgExitClick,
+};
+
+// The flow each command runs on the worker; Exit is the window's own. The
+// controller's handlers are called as statements: what they return is not the
+// window's business.
+using CommandFlow = void (*)(app::Controller&);
+constexpr std::array<CommandFlow, kCommandCount> kCommandFlows{
+    [](app::Controller& c) { c.imgReadClick(); },
+    [](app::Controller& c) { c.img5Click(); },
+    [](app::Controller& c) { c.imgOpenClick(); },
+    [](app::Controller& c) { c.imgSaveClick(); },
+    [](app::Controller& c) { c.imgUPFClick(); },
+    [](app::Controller& c) { c.vgcrnrbtnCornerButton9Click(); },
+    nullptr,
 };
 
 // The core's texts and file names are in the platform's 8-bit encoding, as
@@ -54,7 +75,8 @@ char localeDecimalSeparator() {
 }  // namespace
 
 TForm1::TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), devices_(std::move(devices)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      devices_(std::make_unique<SilenceWatch>(std::move(devices))) {
     installFontSubstitutions();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
@@ -75,8 +97,22 @@ TForm1::TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
     jv1Pump_->setObjectName(QStringLiteral("jv1"));
     jv1Pump_->setInterval(int(std::max(1u, devices_->pumpIntervalMs())));
 
-    controller_ = std::make_unique<app::Controller>(*this, *devices_, clock_, editor_);
+    worker_ = std::make_unique<FlowWorker>(this);
+    relay_ = std::make_unique<ViewRelay>(*this, *worker_, [this](unsigned run) {
+        pacedRun_ = run;
+        if (run != 0) {
+            startPollTimer();
+        } else {
+            stopPollTimer();
+        }
+    });
+    controller_ = std::make_unique<app::Controller>(*relay_, *devices_, clock_, editor_);
+    editorPages_->setModelThread([this](std::function<void()> change) {
+        worker_->post([this, change = std::move(change)] { guarded(change); });
+    });
+    devices_->setOnSilence([this] { relay_->logAppend(kSilentAdapterMessage); });
     connectEvents();
+    // On the GUI thread: nothing runs on the worker before the first pump.
     FormCreate();
     jv1Pump_->start();
 }
@@ -84,9 +120,23 @@ TForm1::TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
 TForm1::~TForm1() {
     tmr1_->stop();
     jv1Pump_->stop();
-    FormDestroy();
+    // The job under way runs to its end; each exchange it still makes is
+    // bounded by the transport's timeout, and the first failure ends a command.
+    worker_->stop();
+    FormDestroy();  // the worker has ended: the controller is the GUI thread's now
     controller_.reset();
+    relay_.reset();
     editorPages_.reset();
+    worker_.reset();
+}
+
+bool TForm1::workerIdle() const { return worker_->idle(); }
+
+void TForm1::runModal(std::function<void()> dialog) {
+    worker_->ask<bool>([dialog = std::move(dialog)] {
+        dialog();
+        return true;
+    });
 }
 
 void TForm1::setDialogs(WindowDialogs dialogs) { dialogs_ = std::move(dialogs); }
@@ -116,6 +166,10 @@ void TForm1::guarded(Handler&& handler) noexcept {
 }
 
 void TForm1::reportException(const QString& message) noexcept {
+    if (worker_ != nullptr && worker_->onWorker()) {
+        worker_->toGui([this, message] { reportException(message); });
+        return;
+    }
     // The timers keep running while the box is open. A fault that repeats on
     // every tick (a device pump that keeps failing) would otherwise stack one
     // box on another; while one is open, later ones go to the debug output.
@@ -155,15 +209,56 @@ void TForm1::ShowConnectionState(bool connected) {
     shown->show();
 }
 
+void TForm1::queueOnce(std::atomic<bool>& queued, std::function<void()> job) {
+    // A timer on a busy thread fires once when the thread is free again; so
+    // do these: one queued turn stands for all the ticks that came meanwhile.
+    if (queued.exchange(true)) return;
+    worker_->post([&queued, job = std::move(job)] {
+        queued = false;
+        job();
+    });
+}
+
 void TForm1::pumpDevices() {
-    guarded([&] { devices_->pump(); });
-    // Reported once per problem, not on every pump.
-    std::string problem;
-    guarded([&] { problem = devices_->accessProblem(); });
-    if (problem != reportedAccessProblem_) {
-        reportedAccessProblem_ = problem;
-        if (!problem.empty()) logAppend(problem);
+    queueOnce(pumpQueued_, [this] {
+        guarded([&] { devices_->pump(); });
+        // Reported once per problem, not on every pump.
+        std::string problem;
+        guarded([&] { problem = devices_->accessProblem(); });
+        if (problem != reportedAccessProblem_) {
+            reportedAccessProblem_ = problem;
+            if (!problem.empty()) relay_->logAppend(problem);
+        }
+    });
+}
+
+void TForm1::tmr1Timer() {
+    queueOnce(tickQueued_, [this, run = pacedRun_] {
+        if (relay_->tickIsCurrent(run)) guarded([&] { controller_->tmr1Timer(); });
+    });
+}
+
+void TForm1::runCommand(Command command) {
+    if (runningCommand_) return;
+    const CommandFlow flow = kCommandFlows[static_cast<std::size_t>(command)];
+    runningCommand_ = command;
+    worker_->post([this, flow] { guarded([&] { flow(*controller_); }); }, [this] { runningCommand_.reset(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A firmware update cut off half way leaves the servo without working
+    // firmware, so the window stays until the update has ended; the log shows
+    // its progress. Any other command is short (the first failed exchange ends
+    // it): the window closes at once and the command runs to its end on the
+    // worker before the adapter is released (see the destructor).
+    if (runningCommand_ == Command::UPF) {
+        event->ignore();
+        // Not in the status log: the update rewrites its last line with each
+        // progress figure.
+        errorBox(QString::fromLatin1(kApplicationTitle), QString::fromLatin1(kUpdateRunningMessage));
+        return;
     }
+    QWidget::closeEvent(event);
 }
 
 void TForm1::img1MouseDown(Qt::MouseButton) {
@@ -172,13 +267,12 @@ void TForm1::img1MouseDown(Qt::MouseButton) {
     if (QWindow* handle = windowHandle()) handle->startSystemMove();
 }
 
-void TForm1::imgReadClick() { guarded([&] { controller_->imgReadClick(); }); }
-void TForm1::img5Click() { guarded([&] { controller_->img5Click(); }); }
-void TForm1::imgOpenClick() { guarded([&] { controller_->imgOpenClick(); }); }
-void TForm1::imgSaveClick() { guarded([&] { controller_->imgSaveClick(); }); }
-void TForm1::imgUPFClick() { guarded([&] { controller_->imgUPFClick(); }); }
-void TForm1::vgcrnrbtnCornerButton9Click() { guarded([&] { controller_->vgcrnrbtnCornerButton9Click(); }); }
-void TForm1::tmr1Timer() { guarded([&] { controller_->tmr1Timer(); }); }
+void TForm1::imgReadClick() { runCommand(Command::Read); }
+void TForm1::img5Click() { runCommand(Command::Write); }
+void TForm1::imgOpenClick() { runCommand(Command::Open); }
+void TForm1::imgSaveClick() { runCommand(Command::Save); }
+void TForm1::imgUPFClick() { runCommand(Command::UPF); }
+void TForm1::vgcrnrbtnCornerButton9Click() { runCommand(Command::Default); }
 void TForm1::imgExitClick() { close(); }
 
 void TForm1::img7Click() { openWebPage(build::kMakerUrl); }
@@ -201,7 +295,7 @@ void TForm1::openWebPage(std::string_view address) {
 void TForm1::logAppend(std::string_view line) { w_.cxm1->appendLine(toQString(line)); }
 void TForm1::logClear() { w_.cxm1->clear(); }
 void TForm1::logReplaceLast(std::string_view line) { w_.cxm1->replaceLastLine(toQString(line)); }
-void TForm1::logRepaint() { w_.cxm1->repaintNow(); }
+void TForm1::logRepaint() { w_.cxm1->requestRepaint(); }
 
 void TForm1::setInfoLabel(InfoLabel label, std::string_view text) {
     QLabel* l = w_.infoLabels[static_cast<std::size_t>(label)];

@@ -42,11 +42,10 @@ void StatusLog::replaceLastLine(const QString& line) {
         cursor.insertText(line);
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     }
-    repaintNow();
 }
 
-void StatusLog::repaintNow() {
-    viewport()->repaint();
+void StatusLog::requestRepaint() {
+    viewport()->update();
 }
 
 QStringList StatusLog::lines() const {

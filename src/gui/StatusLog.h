@@ -11,10 +11,12 @@ public:
     explicit StatusLog(QWidget* parent = nullptr);
 
     void appendLine(const QString& line);
-    // Deletes the last line and appends `line`; the log is repainted at once,
-    // because the caller may be holding the event loop (firmware transfer).
+    // Deletes the last line and appends `line`.
     void replaceLastLine(const QString& line);
-    void repaintNow();
+    // The flows run off the GUI thread, so the event loop is free to paint: a
+    // request is enough, and the many of a firmware transfer (one per line)
+    // come together into one paint.
+    void requestRepaint();
     QStringList lines() const;
 };
 

@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
     const bool interactive = line.screenshotPath.isEmpty();
 
     try {
+        // The cipher's notifier below calls into the window; it is taken back
+        // after the window, whose end stops the worker that may call it.
+        struct ForgetCipherNotifier {
+            ~ForgetCipherNotifier() { servoprog::crypto::TXAes::SetDefaultMessageNotifier({}); }
+        } forgetCipherNotifier;
         servoprog::gui::TForm1 form1(
             servoprog::devices::makeDeviceController(line.deviceUri, {line.timeoutMs}));
         servoprog::gui::TForm2 form2(&form1);
@@ -77,13 +82,18 @@ int main(int argc, char** argv) {
                 throw std::runtime_error(std::string(servoprog::firmware::kFirmwareKeyVariable) +
                                          " needs exactly 32 hexadecimal digits (16 bytes).");
             }
-            form1.controller().setFirmwareKey(*parsed);
+            form1.controller().setFirmwareKey(*parsed);  // no job has run yet: the loop has not started
         }
         // The cipher component's own complaints (an unsupported key length)
-        // appear in a message box with an OK button only.
+        // appear in a message box with an OK button only. They come from the
+        // firmware update on the window's worker thread: the box is shown on
+        // the GUI thread while the update waits.
         servoprog::crypto::TXAes::SetDefaultMessageNotifier([&form1](std::string_view text, std::string_view caption) {
-            QMessageBox::critical(&form1, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-                                  QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
+            const QString boxCaption = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+            const QString boxText = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            form1.runModal([&form1, boxCaption, boxText] {
+                QMessageBox::critical(&form1, boxCaption, boxText, QMessageBox::Ok);
+            });
         });
         form1.setConfirmDialog(&form2);
 #ifdef SERVOPROG_DEVICE_CHANGE_FILTER
@@ -99,9 +109,7 @@ int main(int argc, char** argv) {
                 QApplication::exit(saved ? 0 : 1);
             });
         }
-        const int status = QApplication::exec();
-        servoprog::crypto::TXAes::SetDefaultMessageNotifier({});
-        return status;
+        return QApplication::exec();
     } catch (const std::exception& e) {
         return startupFailed(QString::fromUtf8(e.what()), interactive);
     } catch (...) {

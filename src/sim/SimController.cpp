@@ -1,8 +1,10 @@
 #include "sim/SimController.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace servoprog::sim {
 
@@ -20,10 +22,10 @@ public:
         using Outcome = SimulatedAdapter::Outcome;
         switch (result.outcome) {
             case Outcome::WriteFailed: return false;
-            case Outcome::Replied: replies_.emplace_back(result.reply); break;
-            case Outcome::Silent:
+            case Outcome::Replied: replies_.push_back({result.reply, false}); break;
+            case Outcome::Silent: replies_.push_back({std::nullopt, true}); break;
             case Outcome::ReadFailed:
-            case Outcome::Unplugged: replies_.emplace_back(std::nullopt); break;
+            case Outcome::Unplugged: replies_.push_back({std::nullopt, false}); break;
         }
         return true;
     }
@@ -32,8 +34,9 @@ public:
         if (replies_.empty()) return false;  // nothing will come: zero latency, so the wait is over at once
         auto next = replies_.front();
         replies_.pop_front();
-        if (!next) return false;
-        report = *next;
+        if (next.silent) waitInVain();
+        if (!next.reply) return false;
+        report = *next.reply;
         return true;
     }
 
@@ -42,11 +45,29 @@ public:
     unsigned generation() const { return generation_; }
 
 private:
+    struct Pending {
+        std::optional<link::Report> reply;
+        bool silent;  // the device ignored the request: the read waits in vain
+    };
+
+    // The silent-wait option: hold the reader as a transport's timeout would,
+    // unless the adapter goes away first.
+    void waitInVain() const {
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + milliseconds(owner_.adapter(index_).options().silentWaitMs);
+        constexpr auto kSlice = milliseconds(5);
+        while (owner_.alive(index_, generation_)) {
+            const auto left = deadline - steady_clock::now();
+            if (left <= steady_clock::duration::zero()) break;
+            std::this_thread::sleep_for(std::min<steady_clock::duration>(left, kSlice));
+        }
+    }
+
     SimController& owner_;
     std::size_t index_;
     unsigned generation_;
     link::DeviceInfo info_;
-    std::deque<std::optional<link::Report>> replies_;
+    std::deque<Pending> replies_;
 };
 
 SimController::SimController(const SimOptions& options) { addAdapter(options, true); }

@@ -106,6 +106,8 @@ const std::map<std::string_view, Key>& keys() {
                           [](SimOptions& o, auto k, auto v) { o.unplugAfter = static_cast<unsigned>(parseNumber(k, v, 10, 1u << 30)); }}},
         {"silent-after", {"no reply to any request after N exchanges (0 = never)",
                           [](SimOptions& o, auto k, auto v) { o.silentAfter = static_cast<unsigned>(parseNumber(k, v, 10, 1u << 30)); }}},
+        {"silent-wait", {"in-process adapter: a read waits N ms for a reply that never comes (default 0: fails at once)",
+                         [](SimOptions& o, auto k, auto v) { o.silentWaitMs = static_cast<unsigned>(parseNumber(k, v, 10, 3600000)); }}},
         {"flip", {"OFFSET:MASK - the servo stores parameter byte OFFSET (0-94) XOR MASK (hex) on every write",
                   [](SimOptions& o, auto k, auto v) {
                       const auto colon = v.find(':');

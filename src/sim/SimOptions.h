@@ -39,6 +39,10 @@ struct SimOptions {
     // Faults that make sense from a command line (servosim, sim: URIs).
     unsigned unplugAfter = 0;   // the adapter goes away right after answering request N (0 = never)
     unsigned silentAfter = 0;   // no reply to any request after this many exchanges (0 = never)
+    // In-process adapter only: how long a read waits for a reply that never
+    // comes, as a real transport's timeout would hold its caller (0 = the read
+    // fails at once). Pulling the adapter out ends the wait, as it ends a HID read.
+    unsigned silentWaitMs = 0;
     std::optional<std::pair<std::uint8_t, std::uint8_t>> flip;  // stored byte offset, XOR mask
 };
 

@@ -3,6 +3,7 @@
 // controller and servosim drive the model through this class.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -38,11 +39,12 @@ public:
     const DeviceModel& model() const { return model_; }
     const SimOptions& options() const { return options_; }
 
+    // Plugging and unplugging may come from another thread than the exchanges
+    // (a test pulls the adapter out while a read waits in vain).
     bool plugged() const { return plugged_; }
     void plug() { plugged_ = true; }
     void unplug() {
-        if (plugged_) ++generation_;
-        plugged_ = false;
+        if (plugged_.exchange(false)) ++generation_;
     }
     // Counts unplugs, so a controller can tell a replugged adapter from the old one.
     unsigned generation() const { return generation_; }
@@ -82,8 +84,8 @@ private:
 
     SimOptions options_;
     DeviceModel model_;
-    bool plugged_ = true;
-    unsigned generation_ = 0;
+    std::atomic<bool> plugged_ = true;
+    std::atomic<unsigned> generation_ = 0;
     unsigned count_ = 0;
     unsigned foreignReports_ = 0;
     std::map<unsigned, FaultKind> faultsAt_;

@@ -55,11 +55,29 @@ private slots:
         QCOMPARE(dialog.Confirmed, 0);
     }
 
-    void closingAnotherWayKeepsThePreviousAnswer() {
+    // Only Yes writes the firmware: any other way out of a showing is No, even
+    // right after a showing that was answered Yes.
+    void closingAnotherWayIsNo_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Escape") << 0;
+        QTest::newRow("window close") << 1;
+        QTest::newRow("reject") << 2;
+        QTest::newRow("hidden") << 3;
+    }
+    void closingAnotherWayIsNo() {
+        QFETCH(int, way);
         TForm2 dialog;
+        const std::function<void()> ways[] = {
+            [&] { QTest::keyClick(&dialog, Qt::Key_Escape); },
+            [&] { dialog.close(); },
+            [&] { dialog.reject(); },
+            [&] { dialog.hide(); },
+        };
         showAndAnswer(dialog, [&] { dialog.yesButton()->click(); });
-        showAndAnswer(dialog, [&] { dialog.reject(); });  // e.g. Escape
         QCOMPARE(dialog.Confirmed, 1);
+        showAndAnswer(dialog, ways[way]);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.Confirmed, 0);
     }
 
     void questionIsShownAsGiven() {

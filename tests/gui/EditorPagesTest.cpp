@@ -30,11 +30,17 @@ private:
         return findElement<W>(*window, name);
     }
     QString text(const char* label) { return find<QLabel>(label)->text(); }
+    // The model lives on the window's worker thread: touched here only while
+    // the worker is idle, that is before the user's changes and after settle().
     params::EditorModel& model() { return window->editor(); }
+    // The user's changes reach the model on the worker, and what the model
+    // makes of them comes back to the widgets.
+    void settle() { QVERIFY(waitForWorker(*window)); }
     void userMovesSlider(const char* name, int to) {
         auto* s = find<QSlider>(name);
         // As a drag would: the widget moves and tells its listeners.
         s->setSliderPosition(to);
+        settle();
     }
 
 private slots:
@@ -104,6 +110,7 @@ private slots:
         userMovesSlider("rztrNeutral", -127);
         QCOMPARE(text("lbl6"), QStringLiteral("Servo Neutral: -127"));
         find<QSlider>("rztr2")->triggerAction(QAbstractSlider::SliderToMaximum);
+        settle();
         QCOMPARE(model().position(TrackBar::ProPTL2), 255);
         QCOMPARE(text("lbl12"), QStringLiteral("ProPTL: 25.5 s"));
         userMovesSlider("rztr3", 154);
@@ -117,6 +124,7 @@ private slots:
         model().setItemIndex(params::Combo::LostPPM, 2);
         QCOMPARE(find<QComboBox>("cbbLostPPM")->currentIndex(), 2);
         find<QComboBox>("cbbLostPPM")->setCurrentIndex(1);  // as the user's choice
+        settle();
         QCOMPARE(model().itemIndex(params::Combo::LostPPM), 1);
     }
 
@@ -126,12 +134,14 @@ private slots:
         auto* nb = find<QCheckBox>("ckNB");
         auto* ssr = find<QCheckBox>("ckSSR");
         QTest::mouseClick(nb, Qt::LeftButton, {}, QPoint(6, nb->height() / 2));
+        settle();
         QVERIFY(model().isChecked(CheckBox::NB));
         QVERIFY(!ssr->isEnabled());
         QCOMPARE(find<QSlider>("rztrAngle")->value(), 127);
         QCOMPARE(text("lbl2"), QStringLiteral("Servo Angle: 127"));
         QCOMPARE(text("lbl1"), QStringLiteral("PPM Range: 450~1050 us"));
         QTest::mouseClick(nb, Qt::LeftButton, {}, QPoint(6, nb->height() / 2));
+        settle();
         QVERIFY(!nb->isChecked());
         QVERIFY(ssr->isEnabled());
         QCOMPARE(find<QSlider>("rztrAngle")->value(), 254);
@@ -140,6 +150,7 @@ private slots:
     void ssrInterlockAndRefusedTick() {
         userMovesSlider("rztrAngle", 100);
         find<QCheckBox>("ckSSR")->setChecked(true);  // the user's tick
+        settle();
         QCOMPARE(find<QSlider>("rztrAngle")->value(), 40);
         QVERIFY(!find<QCheckBox>("ckNB")->isEnabled());
         // Ticking narrow band from code while SSR is ticked is undone at once.
@@ -147,6 +158,7 @@ private slots:
         QVERIFY(!find<QCheckBox>("ckNB")->isChecked());
         QCOMPARE(find<QSlider>("rztrAngle")->value(), 40);
         find<QCheckBox>("ckSSR")->setChecked(false);
+        settle();
         QCOMPARE(find<QSlider>("rztrAngle")->value(), 98);
         QVERIFY(find<QCheckBox>("ckNB")->isEnabled());
     }
@@ -154,18 +166,22 @@ private slots:
     void overloadProtectionEnablesTheLevelFields() {
         auto* ol = find<QCheckBox>("ckOLpro");
         ol->setChecked(true);
+        settle();
         QVERIFY(model().isChecked(CheckBox::OLpro));
         for (const char* f : {"edtL1PWM", "edtL1Time", "edtL2PWM", "edtL2Time", "edtL3PWM", "edtL3Time"})
             QVERIFY(find<QWidget>(f)->isEnabled());
         ol->setChecked(false);
+        settle();
         QVERIFY(!find<QWidget>("edtL2Time")->isEnabled());
         QCOMPARE(find<QDoubleSpinBox>("edtL2Time")->text(), QStringLiteral("5.0 S"));
     }
 
     void levelFieldsStepTypeAndKeepCodeValues() {
         find<QCheckBox>("ckOLpro")->setChecked(true);
+        settle();
         auto* pwm = find<UnitSpinBox>("edtL1PWM");
         pwm->stepUp();
+        settle();
         QCOMPARE(pwm->text(), QStringLiteral("60.1 %"));
         QVERIFY(qAbs(model().spinValue(Spin::L1PWM) - 60.1) < 1e-9);
 
@@ -173,6 +189,7 @@ private slots:
         pwm->findChild<QLineEdit*>()->selectAll();
         QTest::keyClicks(pwm->findChild<QLineEdit*>(), QStringLiteral("75.5 %"));
         QTest::keyClick(pwm->findChild<QLineEdit*>(), Qt::Key_Return);
+        settle();
         QCOMPARE(model().spinValue(Spin::L1PWM), 75.5);
         QCOMPARE(pwm->text(), QStringLiteral("75.5 %"));
 
@@ -184,10 +201,12 @@ private slots:
         auto* time = find<UnitSpinBox>("edtL1Time");
         QCOMPARE(time->text(), QStringLiteral("1.4 S"));
         time->interpretText();
+        settle();
         QCOMPARE(model().spinValue(Spin::L1Time), 1.44);
         // The user's arrows stay within the range.
         model().setSpinValue(Spin::L1Time, 10.4);
         time->stepBy(5);
+        settle();
         QCOMPARE(model().spinValue(Spin::L1Time), 10.5);
     }
 
@@ -198,10 +217,12 @@ private slots:
         QCOMPARE(text("lbl3"), QStringLiteral("PWM Power: 39,2 %"));
         QCOMPARE(find<QDoubleSpinBox>("edtL1Time")->text(), QStringLiteral("1,5 S"));
         find<QCheckBox>("ckOLpro")->setChecked(true);
+        settle();
         auto* time = find<UnitSpinBox>("edtL1Time");
         time->findChild<QLineEdit*>()->selectAll();
         QTest::keyClicks(time->findChild<QLineEdit*>(), QStringLiteral("2,5 S"));
         QTest::keyClick(time->findChild<QLineEdit*>(), Qt::Key_Return);
+        settle();
         QCOMPARE(model().spinValue(Spin::L1Time), 2.5);
         QLocale::setDefault(QLocale::c());
     }

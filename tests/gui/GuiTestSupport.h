@@ -1,8 +1,9 @@
 // Helpers of the window tests: a device controller that sees no adapter (or
-// fails on demand), finding an element by its name, and a window whose dialogs
-// and browser are recorded.
+// fails on demand), finding an element by its name, a window whose dialogs
+// and browser are recorded, and waiting for the window's worker thread.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <QString>
+#include <QTest>
 #include <QUrl>
 #include <QWidget>
 
@@ -18,6 +20,8 @@
 
 namespace servoprog::gui::testing {
 
+// Pumped on the window's worker thread: change `problem` only while the
+// worker is idle.
 class QuietDevices : public link::DeviceController {
 public:
     void pump() override {
@@ -29,11 +33,17 @@ public:
     void release(link::HidDevice*) override {}
     std::string accessProblem() const override { return problem; }
 
-    int pumps = 0;
-    bool throwStd = false;
-    bool throwOther = false;
+    std::atomic<int> pumps = 0;
+    std::atomic<bool> throwStd = false;
+    std::atomic<bool> throwOther = false;
     std::string problem;
 };
+
+// Waits until the window's worker has handled every event handed to it and
+// what it showed has reached the widgets. False if that took over `ms`.
+inline bool waitForWorker(const TForm1& window, int ms = 5000) {
+    return QTest::qWaitFor([&] { return window.workerIdle(); }, ms);
+}
 
 struct Recorded {
     struct Box {

@@ -34,6 +34,8 @@ private:
         return findElement<W>(*window, name);
     }
     QStringList logLines() { return window->widgets().cxm1->lines(); }
+    // Only the test's own pumps reach the device controller from now on.
+    void pumpOnlyOnRequest() { find<QTimer>("jv1")->stop(); }
 
 private slots:
     void init() {
@@ -202,8 +204,10 @@ private slots:
     }
 
     void exceptionInAHandlerIsShownAndTheAppGoesOn() {
+        pumpOnlyOnRequest();
         devices->throwStd = true;
         window->pumpDevices();
+        QVERIFY(waitForWorker(*window));
         devices->throwStd = false;
         QCOMPARE(int(rec.boxes.size()), 1);
         QCOMPARE(rec.boxes[0].caption, QStringLiteral("Program Software"));
@@ -212,11 +216,13 @@ private slots:
         // Not a standard exception: an empty message.
         devices->throwOther = true;
         window->pumpDevices();
+        QVERIFY(waitForWorker(*window));
         devices->throwOther = false;
         QCOMPARE(int(rec.boxes.size()), 2);
         QCOMPARE(rec.boxes[1].text, QString());
 
         // The window goes on: the pump keeps running, the buttons still work.
+        find<QTimer>("jv1")->start();
         const int before = devices->pumps;
         QTRY_VERIFY(devices->pumps > before);
         window->show();
@@ -230,18 +236,23 @@ private slots:
         dialogs.errorBox = [&](const QString&, const QString&) {
             ++boxes;
             // The pump fails again while the first box is open.
-            window->pumpDevices();
-            window->pumpDevices();
+            for (int i = 0; i < 2; ++i) {
+                window->pumpDevices();
+                waitForWorker(*window);
+            }
         };
         window->setDialogs(std::move(dialogs));
+        pumpOnlyOnRequest();
         devices->throwStd = true;
         window->pumpDevices();
+        QVERIFY(waitForWorker(*window));
         devices->throwStd = false;
         QCOMPARE(boxes, 1);
         QCOMPARE(devices->pumps, 3);
         // Once it is closed, the next fault is shown again.
         devices->throwStd = true;
         window->pumpDevices();
+        QVERIFY(waitForWorker(*window));
         devices->throwStd = false;
         QCOMPARE(boxes, 2);
     }
@@ -257,24 +268,32 @@ private slots:
         dialogs.errorBox = [&](const QString&, const QString& text) { errors << text; };
         window->setDialogs(std::move(dialogs));
         window->imgSaveClick();
+        QVERIFY(waitForWorker(*window));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QCOMPARE(QFileInfo(name).size(), qint64(95));
         window->imgOpenClick();
+        QVERIFY(waitForWorker(*window));
         QVERIFY(errors.isEmpty());
         // An error names the file as the user sees it.
         QFile::remove(name);
         window->imgOpenClick();
+        QVERIFY(waitForWorker(*window));
         QCOMPARE(errors, QStringList{QStringLiteral("Cannot open file ") + name + QStringLiteral(".")});
     }
 
     void accessProblemIsLoggedOncePerProblem() {
+        pumpOnlyOnRequest();
+        const auto pump = [&] {
+            window->pumpDevices();
+            return waitForWorker(*window);
+        };
         devices->problem = "Cannot open the adapter: permission denied";
-        for (int i = 0; i < 3; ++i) window->pumpDevices();
+        for (int i = 0; i < 3; ++i) QVERIFY(pump());
         QCOMPARE(logLines(), QStringList{"Cannot open the adapter: permission denied"});
         devices->problem.clear();
-        window->pumpDevices();
+        QVERIFY(pump());
         devices->problem = "Cannot open the adapter: permission denied";
-        window->pumpDevices();
+        QVERIFY(pump());
         QCOMPARE(logLines().size(), 2);
     }
 
@@ -319,9 +338,9 @@ private slots:
         QVERIFY(window->askFirmwareConfirm("Write anyway?"));
         QCOMPARE(form2.question(), QStringLiteral("Write anyway?"));
         QCOMPARE(form2.pos(), window->frameGeometry().topLeft() + QPoint(170, 200));
-        // Closed without an answer: the previous answer stands.
+        // Closed without an answer: No, whatever the previous answer was.
         QTimer::singleShot(0, &form2, [&] { form2.reject(); });
-        QVERIFY(window->askFirmwareConfirm("Again?"));
+        QVERIFY(!window->askFirmwareConfirm("Again?"));
         window->setConfirmDialog(nullptr);
     }
 

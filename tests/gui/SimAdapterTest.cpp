@@ -19,9 +19,9 @@ class SimAdapterTest : public QObject {
 private:
     static QStringList logOf(TForm1& w) { return w.widgets().cxm1->lines(); }
 
-    // The window on a simulated adapter, its dialogs recorded in `rec`, pumped
-    // as the event loop would until the adapter's arrival is logged. On
-    // failure returns nullptr and says why in `failure`.
+    // The window on a simulated adapter, its dialogs recorded in `rec`, once
+    // the adapter's arrival has been handled and shown. On failure returns
+    // nullptr and says why in `failure`.
     static std::unique_ptr<TForm1> startedWindow(const std::string& uri, Recorded& rec, QString& failure) {
         std::unique_ptr<TForm1> window;
         try {
@@ -31,12 +31,10 @@ private:
             return nullptr;
         }
         recordDialogs(*window, rec);
-        for (int i = 0; i < 5 && logOf(*window).isEmpty(); ++i) {
-            window->pumpDevices();
-            QCoreApplication::processEvents();
-        }
-        if (logOf(*window).isEmpty()) {
-            failure = QStringLiteral("the adapter's arrival was not logged after 5 pumps");
+        const bool announced =
+            QTest::qWaitFor([&] { return logOf(*window).contains(QStringLiteral("Adapter plug-in!")); }, 5000);
+        if (!announced || !waitForWorker(*window)) {
+            failure = QStringLiteral("the adapter's arrival was not logged within 5 s");
             return nullptr;
         }
         return window;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "RecordingListener.h"
 #include "SimTestSupport.h"
 #include "sim/SimController.h"
@@ -55,6 +58,28 @@ TEST_F(SimControllerTest, RepliesQueueLikeInputReports) {
     EXPECT_FALSE(device->readReport(reply));  // the silent one
     ASSERT_TRUE(device->readReport(reply));
     EXPECT_EQ(reply[5], 6);  // the adapter mode: the reply of the second request
+}
+
+// With silent-wait the read of a reply that never comes waits as a real
+// transport's timeout does, and ends as soon as the adapter is pulled out (a
+// HID read fails at once on removal), also when the unplug comes from another
+// thread than the one that waits.
+TEST(SimControllerSilence, SilentReadWaitsUntilTheAdapterIsPulledOut) {
+    SimController controller(parseSimOptions("silent-after=0,silent-wait=60000"));
+    auto* device = controller.checkOutById(kVid, kPid);
+    controller.adapter().faultAt(1, FaultKind::Silence);
+    ASSERT_TRUE(device->writeReport(blockRequest(0x8A, 0, 4)));
+    const auto start = std::chrono::steady_clock::now();
+    std::thread unplugger([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        controller.unplugAdapter();
+    });
+    link::Report reply{};
+    EXPECT_FALSE(device->readReport(reply));
+    unplugger.join();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(100));  // it did wait for the reply
+    EXPECT_LT(waited, std::chrono::seconds(30));         // and did not sit out the whole wait
 }
 
 TEST_F(SimControllerTest, UnplugFailsTheDeviceAndIsReported) {

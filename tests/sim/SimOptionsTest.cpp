@@ -22,7 +22,7 @@ TEST(SimOptions, EmptyTextGivesTheDefaults) {
 TEST(SimOptions, ReadsEveryKey) {
     const auto o = parseSimOptions(
         "model=855,mode=0,product=Servo Programmer 1.2,fw=0A06FF,boot=V0.3,module=ABCD,name=AB*C,"
-        "date=2021-1-31,noservo=status0,vid=1234,pid=abcd,seed=7,unplug-after=3,silent-after=4,flip=37:02,"
+        "date=2021-1-31,noservo=status0,vid=1234,pid=abcd,seed=7,unplug-after=3,silent-after=4,silent-wait=250,flip=37:02,"
         "challenge=000102030405060708090A0B0C0D0E0F101112131415");
     EXPECT_EQ(o.servo, ServoKind::M855);
     EXPECT_EQ(o.adapterMode, 0);
@@ -38,6 +38,7 @@ TEST(SimOptions, ReadsEveryKey) {
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.unplugAfter, 3u);
     EXPECT_EQ(o.silentAfter, 4u);
+    EXPECT_EQ(o.silentWaitMs, 250u);
     ASSERT_TRUE(o.flip);
     EXPECT_EQ(o.flip->first, 37);
     EXPECT_EQ(o.flip->second, 0x02);
