@@ -238,6 +238,10 @@ int unpack(const std::string& file, const std::string& out, const std::optional<
         output.commit(plainLength(input, key));
         return kExitOk;
     }
+    if (result == crypto::kDecWriteFailed) {
+        throw CliExit(kExitFailed, "cannot write " + out + ": the disk is full or a file-size limit was reached; "
+                                   "the old file was kept");
+    }
     for (const auto& failure : kDecFailures) {
         if (failure.result == result) throw CliExit(failure.status, file + failure.message);
     }

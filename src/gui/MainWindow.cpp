@@ -28,6 +28,7 @@
 #include "ViewRelay.h"
 #include "app/Controller.h"
 #include "servoprog/BuildSettings.h"
+#include "text/Printable.h"
 
 namespace servoprog::gui {
 namespace {
@@ -62,6 +63,26 @@ constexpr std::array<CommandFlow, kCommandCount> kCommandFlows{
 // The core's texts and file names are in the platform's 8-bit encoding, as
 // file APIs take them: UTF-8 on Linux, the ANSI code page on Windows.
 QString toQString(std::string_view text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
+// Status lines, labels and the firmware question carry bytes from the device
+// and from firmware files (a servo's name, the adapter's product string, a
+// module name): shown with control and non-UTF-8 bytes escaped, as servoctl
+// shows them, so that none can break a line or hide another text.
+QString shownText(std::string_view text) { return QString::fromStdString(text::printable(text)); }
+// Error boxes name files in the platform's encoding: decoded as such, with
+// control and formatting characters (line breaks, direction overrides) escaped.
+QString shownMessage(std::string_view text) {
+    const QString decoded = toQString(text);
+    QString shown;
+    for (const QChar c : decoded) {
+        const auto category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format) {
+            shown += QStringLiteral("\\u") + QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0')).toUpper();
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
 std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The locale's decimal separator when it is a single ASCII character (the
@@ -292,14 +313,14 @@ void TForm1::openWebPage(std::string_view address) {
 
 // --- View ---
 
-void TForm1::logAppend(std::string_view line) { w_.cxm1->appendLine(toQString(line)); }
+void TForm1::logAppend(std::string_view line) { w_.cxm1->appendLine(shownText(line)); }
 void TForm1::logClear() { w_.cxm1->clear(); }
-void TForm1::logReplaceLast(std::string_view line) { w_.cxm1->replaceLastLine(toQString(line)); }
+void TForm1::logReplaceLast(std::string_view line) { w_.cxm1->replaceLastLine(shownText(line)); }
 void TForm1::logRepaint() { w_.cxm1->requestRepaint(); }
 
 void TForm1::setInfoLabel(InfoLabel label, std::string_view text) {
     QLabel* l = w_.infoLabels[static_cast<std::size_t>(label)];
-    l->setText(toQString(text));
+    l->setText(shownText(text));
     l->adjustSize();
 }
 
@@ -346,7 +367,7 @@ std::optional<std::string> TForm1::askSaveFile() {
 
 bool TForm1::askFirmwareConfirm(std::string_view question) {
     if (form2_ == nullptr) return false;
-    form2_->setQuestion(toQString(question));
+    form2_->setQuestion(shownText(question));
     // 170 pixels right of and 200 below the main window's outer corner.
     const QPoint corner = frameGeometry().topLeft();
     form2_->move(corner + QPoint(170, 200));
@@ -355,7 +376,7 @@ bool TForm1::askFirmwareConfirm(std::string_view question) {
 }
 
 void TForm1::showError(std::string_view caption, std::string_view text) {
-    errorBox(toQString(caption), toQString(text));
+    errorBox(shownMessage(caption), shownMessage(text));
 }
 
 void TForm1::errorBox(const QString& caption, const QString& text) {

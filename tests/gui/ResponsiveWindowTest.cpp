@@ -51,6 +51,7 @@ QString firmwareFile(const QTemporaryDir& dir, int records) {
         record += QByteArray::number((0x100 - (sum & 0xFF)) & 0xFF, 16).rightJustified(2, '0');
         text += ":" + record.toUpper() + "\r\n";
     }
+    text += ":00000001FF\r\n";  // the end-of-file record a whole text ends with
     const QString plain = dir.filePath(QStringLiteral("update.txt"));
     const QString sfw = dir.filePath(QStringLiteral("update.sfw"));
     QFile out(plain);
@@ -175,7 +176,7 @@ private slots:
     void firmwareUpdateKeepsItsStatusLinesInOrder() {
         QVERIFY(start("name=SRV850"));
         QTemporaryDir dir;
-        const QString file = firmwareFile(dir, 99);  // 100 lines: the last figure is 99%
+        const QString file = firmwareFile(dir, 98);  // 100 lines: the last figure is 99%
         QVERIFY(!file.isEmpty());
         WindowDialogs dialogs;
         dialogs.errorBox = [&](const QString& caption, const QString& text) { rec.boxes.push_back({caption, text}); };

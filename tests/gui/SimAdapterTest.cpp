@@ -67,6 +67,18 @@ private slots:
                     QStringLiteral("Servo Name: ").size());
         QVERIFY(rec.boxes.empty());
     }
+
+    // A product string that would clear a terminal and a servo name holding
+    // a line break and a byte that is not UTF-8: shown escaped, as servoctl does.
+    void theDevicesWordsAreShownEscaped() {
+        Recorded rec;
+        QString failure;
+        auto window = startedWindow("sim:product=X\x1B[2J,name=A\nB\xFF", rec, failure);
+        QVERIFY2(window, qPrintable(failure));
+        QVERIFY(logOf(*window).contains(QStringLiteral("Info:X\\x1B[2J")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->widgets().infoLabels[size_t(InfoLabel::StdName)]->text(),
+                                  QStringLiteral("Servo Name: A\\x0AB\\xFF"), 3000);
+    }
 };
 
 QTEST_MAIN(SimAdapterTest)
