@@ -24,13 +24,13 @@ void ReadCommand(benchmark::State& state) {
     ClockType clock;
     params::EditorModel editor;
     app::Controller controller(view, devices, clock, editor);
-    controller.FormCreate();
+    controller.start();
     devices.pump();
-    controller.tmr1Timer();
+    controller.pollTick();
     double totalMs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        controller.imgReadClick();
+        controller.readSettings();
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         devices.adapter().clearLog();
         view.log.clear();

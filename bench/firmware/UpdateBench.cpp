@@ -138,16 +138,16 @@ void BM_FirmwareUpdate4000Lines(benchmark::State& state) {
     app::Controller controller(view, devices, clock, editor);
     firmware::SeededRandom random(7);
     controller.firmwareUpdate().setRandomSource(&random);
-    controller.FormCreate();
+    controller.start();
     devices.pump();
 
     Clock::duration device{}, tool{};
     for (auto _ : state) {
-        controller.tmr1Timer();  // the servo is announced again after each update
+        controller.pollTick();  // the servo is announced again after each update
         sim.adapter().clearLog();
         deviceTime.spent = {};
         const auto start = Clock::now();
-        controller.imgUPFClick();
+        controller.updateFirmware();
         const auto total = Clock::now() - start;
         if (view.last != "Success Update!") {
             state.SkipWithError(("update failed: " + view.last).c_str());

@@ -38,7 +38,7 @@ void BM_UpdateInWindow(benchmark::State& state) {
         return;
     }
 
-    gui::TForm1 window(std::make_unique<sim::SimController>());
+    gui::MainWindow window(std::make_unique<sim::SimController>());
     gui::WindowDialogs dialogs;
     dialogs.openFile = [&](OpenFilter) { return std::optional<QString>(QString::fromStdString(sfw.string())); };
     dialogs.errorBox = [](const QString&, const QString&) {};
@@ -49,10 +49,10 @@ void BM_UpdateInWindow(benchmark::State& state) {
 
     double seconds = 0;
     for (auto _ : state) {
-        window.controller().tmr1Timer();  // the servo is announced again after each update
+        window.controller().pollTick();  // the servo is announced again after each update
         QApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
-        window.imgUPFClick();
+        window.updateFirmware();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (log == nullptr || !log->toPlainText().endsWith(QStringLiteral("Success Update!"))) {
             state.SkipWithError("the update did not succeed");

@@ -38,12 +38,12 @@ CliSession::CliSession(Offline) : CliSession(std::make_unique<NoDevices>()) {}
 CliSession::CliSession(std::unique_ptr<link::DeviceController> devices)
     : devices_(std::move(devices)),
       controller_(std::make_unique<app::Controller>(view_, *devices_, clock_, editor_)) {
-    controller_->FormCreate();
+    controller_->start();
     view_.setAfterAnswer([this] { pump(); });
 }
 
 CliSession::~CliSession() {
-    if (controller_) controller_->FormDestroy();
+    if (controller_) controller_->shutDown();
 }
 
 void CliSession::pump() { devices_->pump(); }
@@ -66,7 +66,7 @@ void CliSession::connectAdapter() {
 }
 
 link::PollOutcome CliSession::pollOnce() {
-    return view_.pollTimerOn() ? controller_->tmr1Timer() : link::PollOutcome::AdapterNotReady;
+    return view_.pollTimerOn() ? controller_->pollTick() : link::PollOutcome::AdapterNotReady;
 }
 
 void CliSession::requireServoSettings() {

@@ -40,7 +40,7 @@ void Station::tickAndPump() {
         if (!adapterPresent()) return;
         std::this_thread::sleep_for(kPumpInterval);
     }
-    session_.controller().tmr1Timer();
+    session_.controller().pollTick();
 }
 
 Station::Wait Station::waitForPlugIn() {
@@ -75,16 +75,16 @@ std::optional<std::string> Station::programOne() {
         view.answerOpen(*options_.firmware);
         view.answerConfirm(options_.confirmUnknownModule ? CliView::Confirm::Yes : CliView::Confirm::No);
         const auto before = view.lineCount();
-        if (controller.imgUPFClick() != firmware::UpdateOutcome::Ok) return "update: " + lastLine(before);
+        if (controller.updateFirmware() != firmware::UpdateOutcome::Ok) return "update: " + lastLine(before);
         // A successful update makes the poll announce the servo afresh.
         if (waitForPlugIn() != Wait::Servo) return std::string("servo not seen again after its update");
     }
 
     view.answerOpen(options_.parameterFile);
-    if (controller.imgOpenClick() != files::OpenOutcome::Opened) return "cannot open " + options_.parameterFile;
+    if (controller.openSettingsFile() != files::OpenOutcome::Opened) return "cannot open " + options_.parameterFile;
 
     const auto before = view.lineCount();
-    if (controller.img5Click() != params::WriteOutcome::Ok) return "write: " + lastLine(before);
+    if (controller.writeSettings() != params::WriteOutcome::Ok) return "write: " + lastLine(before);
 
     const auto v = controller.verifyWrite();
     if (!v.readBack) return std::string("verify: cannot read the block back");

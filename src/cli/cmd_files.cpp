@@ -14,7 +14,7 @@ namespace {
 void openInto(CliSession& session, const std::string& file, int model) {
     session.controller().assumeServoModel(model);
     session.view().answerOpen(file);
-    if (session.controller().imgOpenClick() != files::OpenOutcome::Opened) throw CliExit(kExitUsage);
+    if (session.controller().openSettingsFile() != files::OpenOutcome::Opened) throw CliExit(kExitUsage);
 }
 
 CLI::Option* addModelOption(CLI::App* cmd, int& model) {
@@ -58,7 +58,7 @@ CommandRegistration setCommand(70, [](CLI::App& app, GlobalOptions&, int& exitSt
         openInto(session, *file, *model);
         applyAssignments(session.editor(), *model, *assignments);
         session.view().answerSave(*file);
-        exitStatus = session.controller().imgSaveClick() == files::SaveOutcome::Saved ? kExitOk : kExitFailed;
+        exitStatus = session.controller().saveSettingsFile() == files::SaveOutcome::Saved ? kExitOk : kExitFailed;
     });
 });
 

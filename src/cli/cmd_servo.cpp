@@ -38,7 +38,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
     cmd->callback([&globals, &exitStatus, out, json] {
         CliSession session(globals);
         session.start();
-        const auto outcome = session.controller().imgReadClick();
+        const auto outcome = session.controller().readSettings();
         // A 760 is read but not decoded: its identity and raw block still come out.
         if (outcome != params::ReadOutcome::Ok && outcome != params::ReadOutcome::NotDecoded) {
             exitStatus = session.fail();
@@ -74,7 +74,7 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         // file's, or else the servo's own, so only what was asked changes.
         if (!file->empty()) {
             session.view().answerOpen(*file);
-            if (controller.imgOpenClick() != files::OpenOutcome::Opened) throw CliExit(kExitUsage);
+            if (controller.openSettingsFile() != files::OpenOutcome::Opened) throw CliExit(kExitUsage);
         } else {
             session.requireServoSettings();
         }
@@ -87,7 +87,7 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         }
         if (!sets->empty()) applyAssignments(session.editor(), model, *sets);
 
-        if (controller.img5Click() != params::WriteOutcome::Ok) {
+        if (controller.writeSettings() != params::WriteOutcome::Ok) {
             exitStatus = session.fail();
             return;
         }
@@ -121,7 +121,7 @@ CommandRegistration defaultCommand(40, [](CLI::App& app, GlobalOptions& globals,
         // poll that got no answer, the flow decides as the window's button does.
         const auto& poll = session.controller().pollState();
         if (poll.ServoPresent && !poll.PollBusy) session.requireServoSettings();
-        switch (session.controller().vgcrnrbtnCornerButton9Click()) {
+        switch (session.controller().restoreDefaults()) {
         case params::DefaultOutcome::Ok:
             exitStatus = kExitOk;
             return;

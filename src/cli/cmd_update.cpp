@@ -56,7 +56,7 @@ int update(const UpdateArgs& args, GlobalOptions& globals) {
     auto& view = session.view();
     view.answerOpen(args.file);
     view.answerConfirm(args.yes ? CliView::Confirm::Yes : args.no ? CliView::Confirm::No : CliView::Confirm::Ask);
-    return session.controller().imgUPFClick() == firmware::UpdateOutcome::Ok ? kExitOk : session.fail();
+    return session.controller().updateFirmware() == firmware::UpdateOutcome::Ok ? kExitOk : session.fail();
 }
 
 CommandRegistration updateCommand(50, [](CLI::App& app, GlobalOptions& globals, int& exitStatus) {

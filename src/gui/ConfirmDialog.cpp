@@ -24,7 +24,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
 }
 }  // namespace
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+ConfirmDialog::ConfirmDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     installFontSubstitutions();
     setObjectName(QStringLiteral("Form2"));
     setModal(true);
@@ -49,37 +49,37 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     btn2_ = makeButton(this, "btn2", "No", 264);
     setTabOrder(btn1_, btn2_);
 
-    connect(img1_, &ClickablePicture::pressed, this, &TForm2::img1MouseDown);
-    connect(btn1_, &QPushButton::clicked, this, &TForm2::btn1Click);
-    connect(btn2_, &QPushButton::clicked, this, &TForm2::btn2Click);
+    connect(img1_, &ClickablePicture::pressed, this, &ConfirmDialog::img1MouseDown);
+    connect(btn1_, &QPushButton::clicked, this, &ConfirmDialog::yesClicked);
+    connect(btn2_, &QPushButton::clicked, this, &ConfirmDialog::noClicked);
 }
 
-void TForm2::setQuestion(const QString& text) { ilbl1_->setText(text); }
+void ConfirmDialog::setQuestion(const QString& text) { ilbl1_->setText(text); }
 
-QString TForm2::question() const { return ilbl1_->text(); }
+QString ConfirmDialog::question() const { return ilbl1_->text(); }
 
-void TForm2::img1MouseDown(Qt::MouseButton) {
+void ConfirmDialog::img1MouseDown(Qt::MouseButton) {
     // Any button on the background moves the dialog while it is held.
     if (QWindow* handle = windowHandle()) handle->startSystemMove();
 }
 
-void TForm2::showEvent(QShowEvent* event) {
-    Confirmed = 0;
+void ConfirmDialog::showEvent(QShowEvent* event) {
+    confirmed = 0;
     QDialog::showEvent(event);
 }
 
-void TForm2::done(int result) {
-    if (result != Accepted) Confirmed = 0;
+void ConfirmDialog::done(int result) {
+    if (result != Accepted) confirmed = 0;
     QDialog::done(result);
 }
 
-void TForm2::btn1Click() {
-    Confirmed = 1;
+void ConfirmDialog::yesClicked() {
+    confirmed = 1;
     accept();
 }
 
-void TForm2::btn2Click() {
-    Confirmed = 0;
+void ConfirmDialog::noClicked() {
+    confirmed = 0;
     reject();
 }
 

@@ -13,10 +13,10 @@ namespace servoprog::gui {
 
 class ClickablePicture;
 
-class TForm2 : public QDialog {
+class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit ConfirmDialog(QWidget* parent = nullptr);
 
     // The question shown by the next showing (ilbl1's caption).
     void setQuestion(const QString& text);
@@ -27,7 +27,7 @@ public:
     // window's close, reject(), hiding) is No, whatever an earlier showing
     // answered: each showing starts at No, and a close other than accept()
     // sets it to No.
-    int Confirmed = 0;
+    int confirmed = 0;
 
     QPushButton* yesButton() const { return btn1_; }
     QPushButton* noButton() const { return btn2_; }
@@ -36,8 +36,8 @@ public:
 
 public slots:
     void img1MouseDown(Qt::MouseButton button);
-    void btn1Click();
-    void btn2Click();
+    void yesClicked();
+    void noClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;

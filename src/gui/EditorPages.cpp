@@ -156,9 +156,9 @@ void EditorPages::build() {
     // lbl2 carries the colour #475056 as its background; the caption is
     // drawn transparent, so the colour stays unseen as in the original.
     {
-        QPalette pal = labels_[index(Label::Lbl2)]->palette();
+        QPalette pal = labels_[index(Label::Angle)]->palette();
         pal.setColor(QPalette::Window, QColor(0x47, 0x50, 0x56));
-        labels_[index(Label::Lbl2)]->setPalette(pal);
+        labels_[index(Label::Angle)]->setPalette(pal);
     }
 
     for (auto c : params::kAllTrackBars) {
@@ -167,7 +167,7 @@ void EditorPages::build() {
         s->setGeometry(kSliderPlaces[index(c)]);
         s->setStyleSheet(QString::fromLatin1(kSliderStyle));
         s->setRange(model_.minimum(c), model_.maximum(c));  // fixed: the settings table's range
-        s->setPageStep(c == TrackBar::Sensi || c == TrackBar::PPM ? 1 : 10);
+        s->setPageStep(c == TrackBar::Sensitivity || c == TrackBar::PpmRange ? 1 : 10);
         QObject::connect(s, &QSlider::valueChanged, s, [this, c](int v) { toModel([this, c, v] { model_.setPosition(c, v); }); });
         sliders_[index(c)] = s;
     }

@@ -40,10 +40,10 @@ constexpr const char* kUpdateRunningMessage =
     "The firmware update is still running. Wait until it has ended, then close the window.";
 
 // Index = Command.
-constexpr std::array<void (TForm1::*)(), kCommandCount> kCommandHandlers{
-    &TForm1::imgReadClick, &TForm1::img5Click,  &TForm1::imgOpenClick,
-    &TForm1::imgSaveClick, &TForm1::imgUPFClick, &TForm1::vgcrnrbtnCornerButton9Click,
-    &TForm1::imgExitClick,
+constexpr std::array<void (MainWindow::*)(), kCommandCount> kCommandHandlers{
+    &MainWindow::readSettings, &MainWindow::writeSettings,  &MainWindow::openSettingsFile,
+    &MainWindow::saveSettingsFile, &MainWindow::updateFirmware, &MainWindow::restoreDefaults,
+    &MainWindow::exitClicked,
 };
 
 // The flow each command runs on the worker; Exit is the window's own. The
@@ -51,12 +51,12 @@ constexpr std::array<void (TForm1::*)(), kCommandCount> kCommandHandlers{
 // window's business.
 using CommandFlow = void (*)(app::Controller&);
 constexpr std::array<CommandFlow, kCommandCount> kCommandFlows{
-    [](app::Controller& c) { c.imgReadClick(); },
-    [](app::Controller& c) { c.img5Click(); },
-    [](app::Controller& c) { c.imgOpenClick(); },
-    [](app::Controller& c) { c.imgSaveClick(); },
-    [](app::Controller& c) { c.imgUPFClick(); },
-    [](app::Controller& c) { c.vgcrnrbtnCornerButton9Click(); },
+    [](app::Controller& c) { c.readSettings(); },
+    [](app::Controller& c) { c.writeSettings(); },
+    [](app::Controller& c) { c.openSettingsFile(); },
+    [](app::Controller& c) { c.saveSettingsFile(); },
+    [](app::Controller& c) { c.updateFirmware(); },
+    [](app::Controller& c) { c.restoreDefaults(); },
     nullptr,
 };
 
@@ -95,7 +95,7 @@ char localeDecimalSeparator() {
 
 }  // namespace
 
-TForm1::TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
+MainWindow::MainWindow(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       devices_(std::make_unique<SilenceWatch>(std::move(devices))) {
     installFontSubstitutions();
@@ -109,14 +109,14 @@ TForm1::TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
     // The information box and the support hot spot lie above the controls.
     w_.cxgrpbx2->raise();
     w_.img8->raise();
-    ShowConnectionState(false);
+    showConnection(false);
 
-    tmr1_ = new QTimer(this);
-    tmr1_->setObjectName(QStringLiteral("tmr1"));
-    tmr1_->setInterval(kPollIntervalMs);
-    jv1Pump_ = new QTimer(this);
-    jv1Pump_->setObjectName(QStringLiteral("jv1"));
-    jv1Pump_->setInterval(int(std::max(1u, devices_->pumpIntervalMs())));
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setObjectName(QStringLiteral("tmr1"));
+    pollTimer_->setInterval(kPollIntervalMs);
+    devicePump_ = new QTimer(this);
+    devicePump_->setObjectName(QStringLiteral("jv1"));
+    devicePump_->setInterval(int(std::max(1u, devices_->pumpIntervalMs())));
 
     worker_ = std::make_unique<FlowWorker>(this);
     relay_ = std::make_unique<ViewRelay>(*this, *worker_, [this](unsigned run) {
@@ -134,48 +134,48 @@ TForm1::TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent)
     devices_->setOnSilence([this] { relay_->logAppend(kSilentAdapterMessage); });
     connectEvents();
     // On the GUI thread: nothing runs on the worker before the first pump.
-    FormCreate();
-    jv1Pump_->start();
+    start();
+    devicePump_->start();
 }
 
-TForm1::~TForm1() {
-    tmr1_->stop();
-    jv1Pump_->stop();
+MainWindow::~MainWindow() {
+    pollTimer_->stop();
+    devicePump_->stop();
     // The job under way runs to its end; each exchange it still makes is
     // bounded by the transport's timeout, and the first failure ends a command.
     worker_->stop();
-    FormDestroy();  // the worker has ended: the controller is the GUI thread's now
+    shutDown();  // the worker has ended: the controller is the GUI thread's now
     controller_.reset();
     relay_.reset();
     editorPages_.reset();
     worker_.reset();
 }
 
-bool TForm1::workerIdle() const { return worker_->idle(); }
+bool MainWindow::workerIdle() const { return worker_->idle(); }
 
-void TForm1::runModal(std::function<void()> dialog) {
+void MainWindow::runModal(std::function<void()> dialog) {
     worker_->ask<bool>([dialog = std::move(dialog)] {
         dialog();
         return true;
     });
 }
 
-void TForm1::setDialogs(WindowDialogs dialogs) { dialogs_ = std::move(dialogs); }
+void MainWindow::setDialogs(WindowDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
-void TForm1::connectEvents() {
+void MainWindow::connectEvents() {
     for (std::size_t i = 0; i < kCommandHandlers.size(); ++i) {
         connect(w_.commands[i], &QAbstractButton::clicked, this, kCommandHandlers[i]);
     }
-    connect(w_.img1, &ClickablePicture::pressed, this, &TForm1::img1MouseDown);
-    connect(w_.img2, &ClickablePicture::pressed, this, &TForm1::img1MouseDown);
-    connect(w_.img7, &ClickablePicture::clicked, this, &TForm1::img7Click);
-    connect(w_.img8, &ClickablePicture::clicked, this, &TForm1::img8Click);
-    connect(tmr1_, &QTimer::timeout, this, &TForm1::tmr1Timer);
-    connect(jv1Pump_, &QTimer::timeout, this, &TForm1::pumpDevices);
+    connect(w_.img1, &ClickablePicture::pressed, this, &MainWindow::img1MouseDown);
+    connect(w_.img2, &ClickablePicture::pressed, this, &MainWindow::img1MouseDown);
+    connect(w_.img7, &ClickablePicture::clicked, this, &MainWindow::makerLinkClicked);
+    connect(w_.img8, &ClickablePicture::clicked, this, &MainWindow::supportLinkClicked);
+    connect(pollTimer_, &QTimer::timeout, this, &MainWindow::pollTick);
+    connect(devicePump_, &QTimer::timeout, this, &MainWindow::pumpDevices);
 }
 
 template <typename Handler>
-void TForm1::guarded(Handler&& handler) noexcept {
+void MainWindow::guarded(Handler&& handler) noexcept {
     try {
         handler();
     } catch (const std::exception& e) {
@@ -186,7 +186,7 @@ void TForm1::guarded(Handler&& handler) noexcept {
     }
 }
 
-void TForm1::reportException(const QString& message) noexcept {
+void MainWindow::reportException(const QString& message) noexcept {
     if (worker_ != nullptr && worker_->onWorker()) {
         worker_->toGui([this, message] { reportException(message); });
         return;
@@ -209,20 +209,20 @@ void TForm1::reportException(const QString& message) noexcept {
 
 // --- Window life ---
 
-void TForm1::FormCreate() {
+void MainWindow::start() {
     // The colours, the hidden tabs and the fonts are the look the layout and
     // the editor pages were built with.
     move(200, 200);
     // The editor's start-up refresh, the indicator, the cleared log and the
     // empty information labels.
-    controller_->FormCreate();
+    controller_->start();
 }
 
-void TForm1::FormDestroy() {
-    guarded([&] { controller_->FormDestroy(); });
+void MainWindow::shutDown() {
+    guarded([&] { controller_->shutDown(); });
 }
 
-void TForm1::ShowConnectionState(bool connected) {
+void MainWindow::showConnection(bool connected) {
     QLabel* shown = connected ? w_.imgConn : w_.imgNoConn;
     QLabel* hidden = connected ? w_.imgNoConn : w_.imgConn;
     hidden->hide();
@@ -230,7 +230,7 @@ void TForm1::ShowConnectionState(bool connected) {
     shown->show();
 }
 
-void TForm1::queueOnce(std::atomic<bool>& queued, std::function<void()> job) {
+void MainWindow::queueOnce(std::atomic<bool>& queued, std::function<void()> job) {
     // A timer on a busy thread fires once when the thread is free again; so
     // do these: one queued turn stands for all the ticks that came meanwhile.
     if (queued.exchange(true)) return;
@@ -240,7 +240,7 @@ void TForm1::queueOnce(std::atomic<bool>& queued, std::function<void()> job) {
     });
 }
 
-void TForm1::pumpDevices() {
+void MainWindow::pumpDevices() {
     queueOnce(pumpQueued_, [this] {
         guarded([&] { devices_->pump(); });
         // Reported once per problem, not on every pump.
@@ -253,20 +253,20 @@ void TForm1::pumpDevices() {
     });
 }
 
-void TForm1::tmr1Timer() {
+void MainWindow::pollTick() {
     queueOnce(tickQueued_, [this, run = pacedRun_] {
-        if (relay_->tickIsCurrent(run)) guarded([&] { controller_->tmr1Timer(); });
+        if (relay_->tickIsCurrent(run)) guarded([&] { controller_->pollTick(); });
     });
 }
 
-void TForm1::runCommand(Command command) {
+void MainWindow::runCommand(Command command) {
     if (runningCommand_) return;
     const CommandFlow flow = kCommandFlows[static_cast<std::size_t>(command)];
     runningCommand_ = command;
     worker_->post([this, flow] { guarded([&] { flow(*controller_); }); }, [this] { runningCommand_.reset(); });
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // A firmware update cut off half way leaves the servo without working
     // firmware, so the window stays until the update has ended; the log shows
     // its progress. Any other command is short (the first failed exchange ends
@@ -282,24 +282,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void TForm1::img1MouseDown(Qt::MouseButton) {
+void MainWindow::img1MouseDown(Qt::MouseButton) {
     // Any button moves the window while it is held. Platforms without window
     // moving (offscreen) refuse; there is nothing to report then.
     if (QWindow* handle = windowHandle()) handle->startSystemMove();
 }
 
-void TForm1::imgReadClick() { runCommand(Command::Read); }
-void TForm1::img5Click() { runCommand(Command::Write); }
-void TForm1::imgOpenClick() { runCommand(Command::Open); }
-void TForm1::imgSaveClick() { runCommand(Command::Save); }
-void TForm1::imgUPFClick() { runCommand(Command::UPF); }
-void TForm1::vgcrnrbtnCornerButton9Click() { runCommand(Command::Default); }
-void TForm1::imgExitClick() { close(); }
+void MainWindow::readSettings() { runCommand(Command::Read); }
+void MainWindow::writeSettings() { runCommand(Command::Write); }
+void MainWindow::openSettingsFile() { runCommand(Command::Open); }
+void MainWindow::saveSettingsFile() { runCommand(Command::Save); }
+void MainWindow::updateFirmware() { runCommand(Command::UPF); }
+void MainWindow::restoreDefaults() { runCommand(Command::Default); }
+void MainWindow::exitClicked() { close(); }
 
-void TForm1::img7Click() { openWebPage(build::kMakerUrl); }
-void TForm1::img8Click() { openWebPage(build::kSupportUrl); }
+void MainWindow::makerLinkClicked() { openWebPage(build::kMakerUrl); }
+void MainWindow::supportLinkClicked() { openWebPage(build::kSupportUrl); }
 
-void TForm1::openWebPage(std::string_view address) {
+void MainWindow::openWebPage(std::string_view address) {
     // The result is not examined: without a browser nothing happens.
     guarded([&] {
         const QUrl url(toQString(address));
@@ -313,29 +313,29 @@ void TForm1::openWebPage(std::string_view address) {
 
 // --- View ---
 
-void TForm1::logAppend(std::string_view line) { w_.cxm1->appendLine(shownText(line)); }
-void TForm1::logClear() { w_.cxm1->clear(); }
-void TForm1::logReplaceLast(std::string_view line) { w_.cxm1->replaceLastLine(shownText(line)); }
-void TForm1::logRepaint() { w_.cxm1->requestRepaint(); }
+void MainWindow::logAppend(std::string_view line) { w_.cxm1->appendLine(shownText(line)); }
+void MainWindow::logClear() { w_.cxm1->clear(); }
+void MainWindow::logReplaceLast(std::string_view line) { w_.cxm1->replaceLastLine(shownText(line)); }
+void MainWindow::logRepaint() { w_.cxm1->requestRepaint(); }
 
-void TForm1::setInfoLabel(InfoLabel label, std::string_view text) {
+void MainWindow::setInfoLabel(InfoLabel label, std::string_view text) {
     QLabel* l = w_.infoLabels[static_cast<std::size_t>(label)];
     l->setText(shownText(text));
     l->adjustSize();
 }
 
-void TForm1::showParameterPage(ParameterPage page) {
+void MainWindow::showParameterPage(ParameterPage page) {
     w_.cxpgcntrl1->setCurrentWidget(page == ParameterPage::Compact ? w_.cxtbsht4 : w_.cxtbsht1);
 }
 
-void TForm1::setDefaultEnabled(bool enabled) {
+void MainWindow::setDefaultEnabled(bool enabled) {
     w_.commands[static_cast<std::size_t>(Command::Default)]->setEnabled(enabled);
 }
 
-void TForm1::startPollTimer() { tmr1_->start(); }
-void TForm1::stopPollTimer() { tmr1_->stop(); }
+void MainWindow::startPollTimer() { pollTimer_->start(); }
+void MainWindow::stopPollTimer() { pollTimer_->stop(); }
 
-std::optional<std::string> TForm1::askOpenFile(OpenFilter filter) {
+std::optional<std::string> MainWindow::askOpenFile(OpenFilter filter) {
     if (dialogs_.openFile) {
         auto chosen = dialogs_.openFile(filter);
         if (!chosen) return std::nullopt;
@@ -350,7 +350,7 @@ std::optional<std::string> TForm1::askOpenFile(OpenFilter filter) {
     return nativePath(path);
 }
 
-std::optional<std::string> TForm1::askSaveFile() {
+std::optional<std::string> MainWindow::askSaveFile() {
     if (dialogs_.saveFile) {
         auto chosen = dialogs_.saveFile();
         if (!chosen) return std::nullopt;
@@ -365,21 +365,21 @@ std::optional<std::string> TForm1::askSaveFile() {
     return nativePath(path);
 }
 
-bool TForm1::askFirmwareConfirm(std::string_view question) {
-    if (form2_ == nullptr) return false;
-    form2_->setQuestion(shownText(question));
+bool MainWindow::askFirmwareConfirm(std::string_view question) {
+    if (confirmDialog_ == nullptr) return false;
+    confirmDialog_->setQuestion(shownText(question));
     // 170 pixels right of and 200 below the main window's outer corner.
     const QPoint corner = frameGeometry().topLeft();
-    form2_->move(corner + QPoint(170, 200));
-    form2_->exec();
-    return form2_->Confirmed != 0;
+    confirmDialog_->move(corner + QPoint(170, 200));
+    confirmDialog_->exec();
+    return confirmDialog_->confirmed != 0;
 }
 
-void TForm1::showError(std::string_view caption, std::string_view text) {
+void MainWindow::showError(std::string_view caption, std::string_view text) {
     errorBox(shownMessage(caption), shownMessage(text));
 }
 
-void TForm1::errorBox(const QString& caption, const QString& text) {
+void MainWindow::errorBox(const QString& caption, const QString& text) {
     if (dialogs_.errorBox) {
         dialogs_.errorBox(caption, text);
     } else {

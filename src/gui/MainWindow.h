@@ -36,7 +36,7 @@ namespace servoprog::gui {
 class EditorPages;
 class FlowWorker;
 class SilenceWatch;
-class TForm2;
+class ConfirmDialog;
 class ViewRelay;
 
 // The window's modal dialogs and the browser, replaceable so tests need no
@@ -48,17 +48,17 @@ struct WindowDialogs {
     std::function<void(const QUrl&)> openUrl;
 };
 
-class TForm1 : public QWidget, public View {
+class MainWindow : public QWidget, public View {
     Q_OBJECT
 public:
     // Takes the device controller the window pumps. Building the window runs
-    // FormCreate.
-    explicit TForm1(std::unique_ptr<link::DeviceController> devices, QWidget* parent = nullptr);
-    ~TForm1() override;
+    // start.
+    explicit MainWindow(std::unique_ptr<link::DeviceController> devices, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The dialog that asks before a firmware file of an unknown module is
     // written; created after this window.
-    void setConfirmDialog(TForm2* dialog) { form2_ = dialog; }
+    void setConfirmDialog(ConfirmDialog* dialog) { confirmDialog_ = dialog; }
     void setDialogs(WindowDialogs dialogs);
 
     // The controller and the editor model belong to the worker thread: touch
@@ -83,27 +83,27 @@ public:
     void runModal(std::function<void()> dialog);
 
     // --- Events of the window ---
-    void FormCreate();
-    void FormDestroy();
-    void ShowConnectionState(bool connected);
+    void start();
+    void shutDown();
+    void showConnection(bool connected);
     void img1MouseDown(Qt::MouseButton button);
-    void imgReadClick();
-    void img5Click();
-    void imgOpenClick();
-    void imgSaveClick();
-    void imgUPFClick();
-    void vgcrnrbtnCornerButton9Click();
-    void imgExitClick();
-    void tmr1Timer();
-    void img7Click();
-    void img8Click();
+    void readSettings();
+    void writeSettings();
+    void openSettingsFile();
+    void saveSettingsFile();
+    void updateFirmware();
+    void restoreDefaults();
+    void exitClicked();
+    void pollTick();
+    void makerLinkClicked();
+    void supportLinkClicked();
 
     // --- View ---
     void logAppend(std::string_view line) override;
     void logClear() override;
     void logReplaceLast(std::string_view line) override;
     void logRepaint() override;
-    void showConnectionState(bool connected) override { ShowConnectionState(connected); }
+    void showConnectionState(bool connected) override { showConnection(connected); }
     void setInfoLabel(InfoLabel label, std::string_view text) override;
     void showParameterPage(ParameterPage page) override;
     void setDefaultEnabled(bool enabled) override;
@@ -142,9 +142,9 @@ private:
     std::unique_ptr<FlowWorker> worker_;
     std::unique_ptr<ViewRelay> relay_;
     std::unique_ptr<app::Controller> controller_;
-    QTimer* tmr1_ = nullptr;     // paces the 300 ms servo poll
-    QTimer* jv1Pump_ = nullptr;  // paces the device controller
-    TForm2* form2_ = nullptr;
+    QTimer* pollTimer_ = nullptr;     // paces the 300 ms servo poll
+    QTimer* devicePump_ = nullptr;  // paces the device controller
+    ConfirmDialog* confirmDialog_ = nullptr;
     WindowDialogs dialogs_;
     std::string reportedAccessProblem_;  // worker thread
     bool errorBoxOpen_ = false;

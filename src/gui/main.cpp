@@ -1,5 +1,5 @@
 // servoprog: the window. Start-up creates the main window Form1 (which runs
-// its FormCreate), then the hidden confirmation dialog Form2, then runs the
+// its start), then the hidden confirmation dialog Form2, then runs the
 // event loop until the main window closes.
 #include <cstdio>
 #include <cstdlib>
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
         struct ForgetCipherNotifier {
             ~ForgetCipherNotifier() { servoprog::crypto::TXAes::SetDefaultMessageNotifier({}); }
         } forgetCipherNotifier;
-        servoprog::gui::TForm1 form1(
+        servoprog::gui::MainWindow form1(
             servoprog::devices::makeDeviceController(line.deviceUri, {line.timeoutMs}));
-        servoprog::gui::TForm2 form2(&form1);
+        servoprog::gui::ConfirmDialog form2(&form1);
         // The firmware files' key may be replaced for the session, as servoctl allows.
         if (const char* key = std::getenv(servoprog::firmware::kFirmwareKeyVariable); key != nullptr && *key != '\0') {
             const auto parsed = servoprog::firmware::parseFirmwareKey(key);

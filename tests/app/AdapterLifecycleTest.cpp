@@ -48,7 +48,7 @@ TEST(AdapterLifecycle, AdapterInUpdateModeIsSwitchedToServoMode) {
 
 TEST(AdapterLifecycle, AdapterInUnknownModeFailsSilently) {
     Rig rig(inMode(5));
-    EXPECT_EQ(rig.controller.jv1Arrival(rig.devices.infoOf(0)), link::ArrivalOutcome::CheckFailed);
+    EXPECT_EQ(rig.controller.adapterArrived(rig.devices.infoOf(0)), link::ArrivalOutcome::CheckFailed);
     EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::CmdReadAdapter});
     EXPECT_TRUE(rig.view.log.empty());
     EXPECT_FALSE(rig.view.connected);
@@ -106,7 +106,7 @@ TEST(AdapterLifecycle, ArrivalThatCannotBeCheckedOutRunsTheDetachSteps) {
     ASSERT_EQ(rig.view.log.back(), "Adapter remove!");
     const auto lines = rig.view.log.size();
     // A matching device is announced but is gone before it can be taken.
-    EXPECT_EQ(rig.controller.jv1Arrival({"ghost", link::kAdapterVendorId, link::kAdapterProductId, "x"}),
+    EXPECT_EQ(rig.controller.adapterArrived({"ghost", link::kAdapterVendorId, link::kAdapterProductId, "x"}),
               link::ArrivalOutcome::Unavailable);
     EXPECT_EQ(rig.view.log.size(), lines + 1);
     EXPECT_EQ(rig.view.log.back(), "Adapter remove!");
@@ -136,10 +136,10 @@ TEST(AdapterLifecycle, OtherDevicesChangeNothing) {
     Rig rig;
     rig.devices.pump();
     const auto before = rig.view.log;
-    EXPECT_EQ(rig.controller.jv1Arrival({"mouse", 0x046D, 0xC077, "Mouse"}), link::ArrivalOutcome::NotAdapter);
-    rig.controller.jv1DeviceUnplug({"mouse", 0x046D, 0xC077, "Mouse"});
+    EXPECT_EQ(rig.controller.adapterArrived({"mouse", 0x046D, 0xC077, "Mouse"}), link::ArrivalOutcome::NotAdapter);
+    rig.controller.adapterUnplugged({"mouse", 0x046D, 0xC077, "Mouse"});
     // Same IDs as the adapter but not the device held.
-    rig.controller.jv1DeviceUnplug({"other", link::kAdapterVendorId, link::kAdapterProductId, "x"});
+    rig.controller.adapterUnplugged({"other", link::kAdapterVendorId, link::kAdapterProductId, "x"});
     EXPECT_EQ(rig.view.log, before);
     EXPECT_TRUE(rig.link().AdapterReady);
     EXPECT_TRUE(rig.view.timerOn);
@@ -149,11 +149,11 @@ TEST(AdapterLifecycle, FormDestroyReleasesWithoutSending) {
     Rig rig;
     rig.devices.pump();
     rig.forget();
-    rig.controller.FormDestroy();
+    rig.controller.shutDown();
     EXPECT_TRUE(rig.adapter().requests().empty());
     EXPECT_FALSE(rig.devices.isCheckedOut());
     EXPECT_EQ(rig.link().AdapterDevice, nullptr);
     Rig idle;  // nothing held: nothing to release
-    idle.controller.FormDestroy();
+    idle.controller.shutDown();
     EXPECT_EQ(idle.link().AdapterDevice, nullptr);
 }

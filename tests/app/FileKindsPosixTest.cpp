@@ -76,10 +76,10 @@ TEST_F(FileKinds, OpenNeitherWaitsOnAFifoNorReadsADevice) {
     rig.controller.parameterBlock().fill(0x11);
     FifoWatch watch(file("pipe.svo"));
     rig.view.openAnswers.push_back(file("pipe.svo"));
-    rig.controller.imgOpenClick();
+    rig.controller.openSettingsFile();
     EXPECT_FALSE(watch.readerSeen()) << "the Open opened the FIFO for reading";
     rig.view.openAnswers.push_back("/dev/zero");  // it would give 95 zero bytes
-    rig.controller.imgOpenClick();
+    rig.controller.openSettingsFile();
 
     ASSERT_EQ(rig.view.errors.size(), 2u);
     EXPECT_EQ(rig.view.errors[0].text,
@@ -92,8 +92,8 @@ TEST_F(FileKinds, SaveLeavesAFifoAndADeviceAlone) {
     makeFifo("pipe.svo");
     fs::create_symlink("/dev/null", dir / "null.svo");  // followed: the device is the target
     rig.view.saveAnswers = {file("pipe.svo"), file("null.svo")};
-    rig.controller.imgSaveClick();
-    rig.controller.imgSaveClick();
+    rig.controller.saveSettingsFile();
+    rig.controller.saveSettingsFile();
 
     ASSERT_EQ(rig.view.errors.size(), 2u);
     EXPECT_EQ(rig.view.errors[0].text,
@@ -116,7 +116,7 @@ TEST_F(FileKinds, RootReplacingSomeoneElsesFileKeepsOwnerAndMode) {
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     rig.controller.parameterBlock().fill(0x33);
     rig.view.saveAnswers.push_back(target);
-    rig.controller.imgSaveClick();
+    rig.controller.saveSettingsFile();
 
     EXPECT_TRUE(rig.view.errors.empty());
     struct stat st{};

@@ -20,7 +20,7 @@ struct PlugInReadFailed : Rig {
     explicit PlugInReadFailed(const sim::SimOptions& o = {}) : Rig(o) {
         devices.pump();
         adapter().replyStatusFor(link::CmdReadParams, 0);
-        EXPECT_EQ(controller.tmr1Timer(), link::PollOutcome::PlugInReadFailed);
+        EXPECT_EQ(controller.pollTick(), link::PollOutcome::PlugInReadFailed);
         adapter().clearFaults();
         forget();
     }
@@ -45,7 +45,7 @@ TEST(ServoSettings, AreReadBeforeAChangeWhenThePlugInReadFailed) {
     EXPECT_EQ(rig.controller.loadServoSettings(), ReadOutcome::Ok);
     EXPECT_EQ(rig.view.log, Lines{"Success read parameter!"});
     rig.editor.setPosition(params::TrackBar::Angle, 50);
-    EXPECT_EQ(rig.controller.img5Click(), WriteOutcome::Ok);
+    EXPECT_EQ(rig.controller.writeSettings(), WriteOutcome::Ok);
     // Only the angle (its two bytes) changed; every other setting is the servo's own.
     EXPECT_EQ(differences(before, rig.model().parameterBlock()), (std::vector<std::size_t>{4, 5}));
 }
@@ -67,7 +67,7 @@ TEST(ServoSettings, AreNotReadAgainWhileTheEditorHoldsThem) {
     EXPECT_TRUE(rig.view.log.empty());
 
     rig.model().unplugServo();
-    EXPECT_EQ(rig.controller.tmr1Timer(), link::PollOutcome::ServoRemoved);
+    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::ServoRemoved);
     EXPECT_FALSE(rig.poll().ServoSettingsShown);
 }
 
@@ -95,7 +95,7 @@ TEST(DefaultCommand, IsRefusedWhereTheServoDoesNotKnowIt) {
         rig.tick();
         rig.forget();
         EXPECT_FALSE(rig.view.defaultEnabled);
-        EXPECT_EQ(rig.controller.vgcrnrbtnCornerButton9Click(), DefaultOutcome::NotAvailable);
+        EXPECT_EQ(rig.controller.restoreDefaults(), DefaultOutcome::NotAvailable);
         EXPECT_EQ(rig.countOf(link::CmdDefaults), 0u);
         EXPECT_EQ(rig.model().defaultsRestored(), 0u);
     }
@@ -103,10 +103,10 @@ TEST(DefaultCommand, IsRefusedWhereTheServoDoesNotKnowIt) {
 
 TEST(DefaultCommand, IsAvailableAgainOnceAReadFindsADateThatAllowsIt) {
     PlugInReadFailed rig;
-    EXPECT_EQ(rig.controller.vgcrnrbtnCornerButton9Click(), DefaultOutcome::NotAvailable);
-    EXPECT_EQ(rig.controller.imgReadClick(), ReadOutcome::Ok);
+    EXPECT_EQ(rig.controller.restoreDefaults(), DefaultOutcome::NotAvailable);
+    EXPECT_EQ(rig.controller.readSettings(), ReadOutcome::Ok);
     EXPECT_TRUE(rig.view.defaultEnabled);
-    EXPECT_EQ(rig.controller.vgcrnrbtnCornerButton9Click(), DefaultOutcome::Ok);
+    EXPECT_EQ(rig.controller.restoreDefaults(), DefaultOutcome::Ok);
     EXPECT_EQ(rig.model().defaultsRestored(), 1u);
 }
 
@@ -116,7 +116,7 @@ TEST(WriteVerification, CatchesAStoredByteThatDiffersAtEitherEnd) {
         Rig rig;
         rig.connect();
         rig.model().setStoreFilter([at](std::size_t i, std::uint8_t v) { return i == at ? std::uint8_t(v ^ 1) : v; });
-        ASSERT_EQ(rig.controller.img5Click(), WriteOutcome::Ok);
+        ASSERT_EQ(rig.controller.writeSettings(), WriteOutcome::Ok);
         const auto v = rig.controller.verifyWrite();
         EXPECT_TRUE(v.readBack);
         EXPECT_FALSE(v.ok());
@@ -127,13 +127,13 @@ TEST(WriteVerification, CatchesAStoredByteThatDiffersAtEitherEnd) {
 
 TEST(PollOutcome, SaysWhatTheTickFound) {
     Rig rig;
-    EXPECT_EQ(rig.controller.tmr1Timer(), link::PollOutcome::AdapterNotReady);
-    EXPECT_EQ(rig.controller.jv1Arrival(rig.devices.infoOf(0)), link::ArrivalOutcome::Ready);
-    EXPECT_EQ(rig.controller.tmr1Timer(), link::PollOutcome::ServoPluggedIn);
-    EXPECT_EQ(rig.controller.tmr1Timer(), link::PollOutcome::ServoPresent);
+    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::AdapterNotReady);
+    EXPECT_EQ(rig.controller.adapterArrived(rig.devices.infoOf(0)), link::ArrivalOutcome::Ready);
+    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::ServoPluggedIn);
+    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::ServoPresent);
     rig.adapter().faultAt(rig.adapter().exchangeCount() + 1, sim::FaultKind::FailRead);
-    EXPECT_EQ(rig.controller.tmr1Timer(), link::PollOutcome::NoAnswer);
+    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::NoAnswer);
     rig.model().unplugServo();
-    EXPECT_EQ(rig.controller.tmr1Timer(), link::PollOutcome::ServoRemoved);
-    EXPECT_EQ(rig.controller.tmr1Timer(), link::PollOutcome::NoServo);
+    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::ServoRemoved);
+    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::NoServo);
 }

@@ -41,11 +41,11 @@ protected:
 
     void save(Rig& rig, const std::string& path) {
         rig.view.saveAnswers.push_back(path);
-        rig.controller.imgSaveClick();
+        rig.controller.saveSettingsFile();
     }
     void open(Rig& rig, const std::string& path) {
         rig.view.openAnswers.push_back(path);
-        rig.controller.imgOpenClick();
+        rig.controller.openSettingsFile();
     }
     fs::path dir;
 };
@@ -142,7 +142,7 @@ TEST_F(ParameterFiles, ModelDecidesTheCodec) {
     for (auto kind : {sim::ServoKind::None, sim::ServoKind::M760}) {
         Rig rig(withServo(kind));
         rig.connect();
-        if (kind == sim::ServoKind::M760) rig.controller.imgReadClick();
+        if (kind == sim::ServoKind::M760) rig.controller.readSettings();
         const int angle = rig.editor.position(params::TrackBar::Angle);
         open(rig, file("a.svo"));
         EXPECT_EQ(rig.editor.position(params::TrackBar::Angle), angle);
@@ -159,14 +159,14 @@ TEST_F(ParameterFiles, ModelDecidesTheCodec) {
     Rig rig855(withServo(sim::ServoKind::M855));
     rig855.connect();
     open(rig855, file("a.svo"));
-    EXPECT_EQ(rig855.editor.position(params::TrackBar::Power3), 150);
+    EXPECT_EQ(rig855.editor.position(params::TrackBar::CompactPower), 150);
 }
 
 TEST_F(ParameterFiles, CancelChangesNothing) {
     Rig rig;
     rig.controller.parameterBlock().fill(5);
-    rig.controller.imgOpenClick();
-    rig.controller.imgSaveClick();
+    rig.controller.openSettingsFile();
+    rig.controller.saveSettingsFile();
     EXPECT_EQ(rig.controller.parameterBlock()[0], 5);
     EXPECT_TRUE(rig.view.errors.empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
@@ -266,17 +266,17 @@ TEST_F(ParameterFiles, FlowsReturnHowTheyEnded) {
     params::EditorModel editor;
     Block block{};
     files::ParameterFiles flows(poll, view, editor, block);
-    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::Cancelled);
-    EXPECT_EQ(flows.imgSaveClick(), files::SaveOutcome::Cancelled);
+    EXPECT_EQ(flows.openSettingsFile(), files::OpenOutcome::Cancelled);
+    EXPECT_EQ(flows.saveSettingsFile(), files::SaveOutcome::Cancelled);
     view.saveAnswers = {file("a.svo"), file("missing/a.svo"), dir.string()};
-    EXPECT_EQ(flows.imgSaveClick(), files::SaveOutcome::Saved);
-    EXPECT_EQ(flows.imgSaveClick(), files::SaveOutcome::CannotCreate);
-    EXPECT_EQ(flows.imgSaveClick(), files::SaveOutcome::Refused);
+    EXPECT_EQ(flows.saveSettingsFile(), files::SaveOutcome::Saved);
+    EXPECT_EQ(flows.saveSettingsFile(), files::SaveOutcome::CannotCreate);
+    EXPECT_EQ(flows.saveSettingsFile(), files::SaveOutcome::Refused);
     writeBytes(dir / "short.svo", {1, 2, 3});
     view.openAnswers = {file("a.svo"), file("missing.svo"), dir.string(), file("short.svo")};
-    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::Opened);
-    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::CannotOpen);
-    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::NotAParameterFile);
-    EXPECT_EQ(flows.imgOpenClick(), files::OpenOutcome::NotAParameterFile);
+    EXPECT_EQ(flows.openSettingsFile(), files::OpenOutcome::Opened);
+    EXPECT_EQ(flows.openSettingsFile(), files::OpenOutcome::CannotOpen);
+    EXPECT_EQ(flows.openSettingsFile(), files::OpenOutcome::NotAParameterFile);
+    EXPECT_EQ(flows.openSettingsFile(), files::OpenOutcome::NotAParameterFile);
     EXPECT_EQ(view.errors.size(), 5u);
 }

@@ -14,7 +14,7 @@
 namespace servoprog::testing {
 
 struct Rig {
-    explicit Rig(const sim::SimOptions& options = {}) : devices(options) { controller.FormCreate(); }
+    explicit Rig(const sim::SimOptions& options = {}) : devices(options) { controller.start(); }
 
     sim::SimulatedAdapter& adapter(std::size_t i = 0) { return devices.adapter(i); }
     sim::DeviceModel& model(std::size_t i = 0) { return devices.model(i); }
@@ -26,7 +26,7 @@ struct Rig {
         devices.pump();
         tick();
     }
-    void tick() { controller.tmr1Timer(); }
+    void tick() { controller.pollTick(); }
 
     // Request command codes sent to adapter i, in order.
     std::vector<std::uint8_t> commands(std::size_t i = 0) { return adapter(i).requestCommands(); }

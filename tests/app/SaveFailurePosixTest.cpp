@@ -49,7 +49,7 @@ TEST(SaveFailure, WriteThatFailsHalfWayKeepsTheOldFile) {
     rig.view.saveAnswers.push_back(target.string());
     {
         FileSizeLimit limit(40);
-        rig.controller.imgSaveClick();
+        rig.controller.saveSettingsFile();
     }
     ASSERT_EQ(rig.view.errors.size(), 1u);
     EXPECT_EQ(rig.view.errors[0].caption, "Program Software");

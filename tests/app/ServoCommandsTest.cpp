@@ -31,7 +31,7 @@ TEST(ReadCommand, Model850FillsIdentityAndEditor) {
     Ready rig(o);
     rig.model().parameterBlock()[4] = 77;  // angle
     rig.view.setInfoLabel(InfoLabel::StdName, "Servo Name: ");
-    rig.controller.imgReadClick();
+    rig.controller.readSettings();
     EXPECT_EQ(rig.view.log, Lines{"Success read parameter!"});
     EXPECT_EQ(rig.poll().ServoModel, 850);
     EXPECT_EQ(rig.poll().ServoName, "M 1");
@@ -51,20 +51,20 @@ TEST(ReadCommand, Model855DoesNotTestTheVersionAndLeavesNameAndDateLabels) {
     rig.replyIdentity(4, 0x0A, 0x05, 0xFF);
     rig.model().parameterBlock()[18] = 200;
     rig.view.defaultEnabled = true;
-    rig.controller.imgReadClick();
+    rig.controller.readSettings();
     EXPECT_EQ(rig.view.log, Lines{"Success read parameter!"});
     EXPECT_EQ(rig.poll().ServoModel, 855);
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V0A05FF");
     EXPECT_EQ(rig.view.label(InfoLabel::CompactName), "Servo Name: ");
     EXPECT_FALSE(rig.view.defaultEnabled);
-    EXPECT_EQ(rig.editor.position(params::TrackBar::Power3), 200);
+    EXPECT_EQ(rig.editor.position(params::TrackBar::CompactPower), 200);
 }
 
 TEST(ReadCommand, Model760IsReadButNotShown) {
     Ready rig;
     rig.replyIdentity(2, 0x01, 0x06, 0x00);
     const int angle = rig.editor.position(params::TrackBar::Angle);
-    rig.controller.imgReadClick();
+    rig.controller.readSettings();
     EXPECT_TRUE(rig.view.log.empty());
     EXPECT_EQ(rig.poll().ServoModel, 760);
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V010600");
@@ -75,7 +75,7 @@ TEST(ReadCommand, Model760IsReadButNotShown) {
 TEST(ReadCommand, IdentityStatus2IsAcceptedUnlikeThePoll) {
     Ready rig;
     rig.adapter().replyStatusFor(link::CmdIdentify, 2);
-    rig.controller.imgReadClick();
+    rig.controller.readSettings();
     EXPECT_EQ(rig.view.log, Lines{"Success read parameter!"});
 }
 
@@ -101,7 +101,7 @@ TEST(ReadCommand, FailureRows) {
         SCOPED_TRACE(c.what);
         Ready rig;
         c.arrange(rig);
-        rig.controller.imgReadClick();
+        rig.controller.readSettings();
         EXPECT_EQ(rig.view.log, c.log);
         EXPECT_EQ(rig.poll().ServoModel, c.model);
         if (c.labelsReset) {
@@ -114,7 +114,7 @@ TEST(ReadCommand, FailureRows) {
     }
     Ready rig;  // an unrecognised reply also forgets the name
     rig.replyIdentity(9, 1, 6, 2);
-    rig.controller.imgReadClick();
+    rig.controller.readSettings();
     EXPECT_EQ(rig.poll().ServoName, "");
 }
 
@@ -123,7 +123,7 @@ TEST(WriteCommand, LaysTheEditorOverTheServosOwnBlock) {
     auto& servo = rig.model().parameterBlock();
     servo[90] = 0x5C;  // a byte no control governs
     rig.editor.setPosition(params::TrackBar::Angle, 99);
-    rig.controller.img5Click();
+    rig.controller.writeSettings();
     EXPECT_EQ(rig.view.log, Lines{"Success write parameter!"});
     EXPECT_EQ(servo[4], 99);
     EXPECT_EQ(servo[5], 99);
@@ -134,10 +134,10 @@ TEST(WriteCommand, LaysTheEditorOverTheServosOwnBlock) {
 TEST(WriteCommand, Model760WritesTheBlockBackUnchanged) {
     Ready rig;
     rig.replyIdentity(2, 1, 6, 0);
-    rig.controller.imgReadClick();
+    rig.controller.readSettings();
     const auto before = rig.model().parameterBlock();
     rig.editor.setPosition(params::TrackBar::Angle, 3);
-    rig.controller.img5Click();
+    rig.controller.writeSettings();
     EXPECT_EQ(rig.view.log.back(), "Success write parameter!");
     EXPECT_EQ(rig.model().parameterBlock(), before);
     EXPECT_EQ(rig.countOf(link::CmdWriteParams), 2u);
@@ -163,7 +163,7 @@ TEST(WriteCommand, FailureRows) {
         const auto blockBefore = rig.controller.parameterBlock();
         c.arrange(rig);
         rig.view.log.clear();
-        rig.controller.img5Click();
+        rig.controller.writeSettings();
         EXPECT_EQ(rig.view.log, Lines{c.line});
         EXPECT_EQ(rig.countOf(link::CmdWriteParams) > 0, c.wrote);
         if (!c.wrote) {
@@ -174,24 +174,24 @@ TEST(WriteCommand, FailureRows) {
 
 TEST(DefaultCommand, Outcomes) {
     Ready ok;
-    ok.controller.vgcrnrbtnCornerButton9Click();
+    ok.controller.restoreDefaults();
     EXPECT_EQ(ok.view.log, Lines{"Success to default!"});
     EXPECT_EQ(ok.model().defaultsRestored(), 1u);
 
     Ready refused;
     refused.adapter().replyStatusFor(link::CmdDefaults, 0);
-    refused.controller.vgcrnrbtnCornerButton9Click();
+    refused.controller.restoreDefaults();
     EXPECT_EQ(refused.view.log, Lines{"Error! Can't set default!"});
 
     Ready wrongAnswer;  // answered, but not with 0xAA
     wrongAnswer.adapter().replyPayloadAt(wrongAnswer.adapter().exchangeCount() + 1, {0x55});
-    wrongAnswer.controller.vgcrnrbtnCornerButton9Click();
+    wrongAnswer.controller.restoreDefaults();
     EXPECT_EQ(wrongAnswer.view.log, Lines{"Error! Can't set default!"});
 
     Ready notReady;
     notReady.devices.unplugAdapter();
     notReady.devices.pump();
     notReady.forget();
-    notReady.controller.vgcrnrbtnCornerButton9Click();
+    notReady.controller.restoreDefaults();
     EXPECT_TRUE(notReady.view.log.empty());
 }

@@ -63,7 +63,7 @@ TEST(ServoPoll, Model855PlugInUsesTheCompactPage) {
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: ");
     EXPECT_EQ(rig.view.label(InfoLabel::CompactManuf), "Manufacture: 2025/1/1");
     EXPECT_FALSE(rig.view.defaultEnabled);
-    EXPECT_EQ(rig.editor.position(params::TrackBar::Power3), rig.model().parameterBlock()[18]);
+    EXPECT_EQ(rig.editor.position(params::TrackBar::CompactPower), rig.model().parameterBlock()[18]);
 }
 
 TEST(ServoPoll, RepliesThatCountAsNoServo) {
@@ -159,9 +159,9 @@ TEST(ServoPoll, FailedPollExchangeLeavesBusySetUntilATickGetsThrough) {
         EXPECT_TRUE(rig.poll().PollBusy);
         EXPECT_TRUE(rig.poll().ServoPresent);  // servo state as it was
         rig.view.log.clear();
-        rig.controller.imgReadClick();
-        rig.controller.img5Click();
-        rig.controller.vgcrnrbtnCornerButton9Click();
+        rig.controller.readSettings();
+        rig.controller.writeSettings();
+        rig.controller.restoreDefaults();
         EXPECT_EQ(rig.view.log, (std::vector<std::string>{"Error 01:Please check connect of module!",
                                                            "Error 05:Please check connect or module"}));
         rig.tick();

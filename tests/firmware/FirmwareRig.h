@@ -65,7 +65,7 @@ private:
 
 struct FirmwareRig {
     explicit FirmwareRig(const sim::SimOptions& options = {}) : devices(options) {
-        controller.FormCreate();
+        controller.start();
         controller.firmwareUpdate().setRandomSource(&random);
         controller.firmwareUpdate().setTempParent(scratch.tempParent());
     }
@@ -79,7 +79,7 @@ struct FirmwareRig {
     // Adapter arrival and the first poll; the log and the report log emptied.
     FirmwareRig& connect() {
         devices.pump();
-        controller.tmr1Timer();
+        controller.pollTick();
         forget();
         return *this;
     }
@@ -97,9 +97,9 @@ struct FirmwareRig {
         view.openAnswers.push_back(path.string());
         return path.string();
     }
-    void update() { controller.imgUPFClick(); }
+    void update() { controller.updateFirmware(); }
     // The same, straight to the flow, which says how it ended.
-    firmware::UpdateOutcome updateWithOutcome() { return controller.firmwareUpdate().imgUPFClick(); }
+    firmware::UpdateOutcome updateWithOutcome() { return controller.firmwareUpdate().updateFirmware(); }
 
     std::vector<std::uint8_t> commands() { return adapter().requestCommands(); }
     std::size_t countOf(std::uint8_t command) { return adapter().countRequests(command); }

@@ -47,7 +47,7 @@ TEST(UpdateFailure, APollLeftBusyRefusesTheUpdate) {
     FirmwareRig rig;
     rig.connect();
     rig.adapter().faultAt(rig.adapter().exchangeCount() + 1, sim::FaultKind::FailRead);
-    rig.controller.tmr1Timer();
+    rig.controller.pollTick();
     ASSERT_TRUE(rig.poll().PollBusy);
     rig.forget();
     rig.update();

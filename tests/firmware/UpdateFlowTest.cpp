@@ -57,7 +57,7 @@ TEST(FirmwareUpdate, WritesTheFileAndHandsTheServoBackToThePoll) {
     EXPECT_FALSE(rig.poll().ServoPresent);
     EXPECT_FALSE(rig.poll().ServoWasPresent);
     EXPECT_EQ(rig.poll().ServoModel, 0);
-    rig.controller.tmr1Timer();
+    rig.controller.pollTick();
     EXPECT_EQ(rig.view.log.back(), "Servo plug-in!");
     EXPECT_EQ(rig.poll().ServoModel, 850);
 }
@@ -226,7 +226,7 @@ TEST(FirmwareUpdate, AOneCharacterNameWithoutAModelCannotTellTheModule) {
     rig.connect();
     // The servo stops answering as a known model: the name read at plug-in stays.
     rig.model().setFirmware({0x01, 0x05, 0x02});
-    rig.controller.tmr1Timer();
+    rig.controller.pollTick();
     ASSERT_EQ(rig.poll().ServoModel, 0);
     ASSERT_EQ(rig.poll().ServoName, "A");
     rig.forget();
@@ -256,7 +256,7 @@ TEST_P(UnmodelledName, OfTwoCharactersIsCompared) {
     rig.connect();
     // The servo stops answering as a known model: the name read at plug-in stays.
     rig.model().setFirmware({0x01, 0x05, 0x02});
-    rig.controller.tmr1Timer();
+    rig.controller.pollTick();
     ASSERT_EQ(rig.poll().ServoModel, 0);
     ASSERT_EQ(rig.poll().ServoName, GetParam().servoName);
     rig.forget();

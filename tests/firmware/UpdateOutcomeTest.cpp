@@ -42,7 +42,7 @@ std::vector<OutcomeCase> outcomeCases() {
         {"PollBusy", {},
          [](FirmwareRig& rig) {
              rig.adapter().faultAt(rig.adapter().exchangeCount() + 1, sim::FaultKind::FailRead);
-             rig.controller.tmr1Timer();
+             rig.controller.pollTick();
              rig.offer(goodText());
          },
          UpdateOutcome::NotReady, msg::kNotReady},

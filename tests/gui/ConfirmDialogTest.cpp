@@ -6,23 +6,23 @@
 
 #include "ConfirmDialog.h"
 
-using servoprog::gui::TForm2;
+using servoprog::gui::ConfirmDialog;
 
 class ConfirmDialogTest : public QObject {
     Q_OBJECT
 
     // Shows the dialog modally and lets `answer` act on it once it is up.
-    static void showAndAnswer(TForm2& dialog, const std::function<void()>& answer) {
+    static void showAndAnswer(ConfirmDialog& dialog, const std::function<void()>& answer) {
         QTimer::singleShot(0, &dialog, answer);
         dialog.exec();
     }
 
 private slots:
     void layout() {
-        TForm2 dialog;
+        ConfirmDialog dialog;
         QCOMPARE(dialog.size(), QSize(442, 196));
         QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(dialog.Confirmed, 0);
+        QCOMPARE(dialog.confirmed, 0);
         const struct {
             const char* name;
             QRect geometry;
@@ -43,16 +43,16 @@ private slots:
     }
 
     void yesAndNoSetTheAnswerWhateverItWas() {
-        TForm2 dialog;
+        ConfirmDialog dialog;
         showAndAnswer(dialog, [&] { dialog.yesButton()->click(); });
-        QCOMPARE(dialog.Confirmed, 1);
+        QCOMPARE(dialog.confirmed, 1);
         QVERIFY(!dialog.isVisible());
         showAndAnswer(dialog, [&] { dialog.yesButton()->click(); });
-        QCOMPARE(dialog.Confirmed, 1);
+        QCOMPARE(dialog.confirmed, 1);
         showAndAnswer(dialog, [&] { dialog.noButton()->click(); });
-        QCOMPARE(dialog.Confirmed, 0);
+        QCOMPARE(dialog.confirmed, 0);
         showAndAnswer(dialog, [&] { dialog.noButton()->click(); });
-        QCOMPARE(dialog.Confirmed, 0);
+        QCOMPARE(dialog.confirmed, 0);
     }
 
     // Only Yes writes the firmware: any other way out of a showing is No, even
@@ -66,7 +66,7 @@ private slots:
     }
     void closingAnotherWayIsNo() {
         QFETCH(int, way);
-        TForm2 dialog;
+        ConfirmDialog dialog;
         const std::function<void()> ways[] = {
             [&] { QTest::keyClick(&dialog, Qt::Key_Escape); },
             [&] { dialog.close(); },
@@ -74,14 +74,14 @@ private slots:
             [&] { dialog.hide(); },
         };
         showAndAnswer(dialog, [&] { dialog.yesButton()->click(); });
-        QCOMPARE(dialog.Confirmed, 1);
+        QCOMPARE(dialog.confirmed, 1);
         showAndAnswer(dialog, ways[way]);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.Confirmed, 0);
+        QCOMPARE(dialog.confirmed, 0);
     }
 
     void questionIsShownAsGiven() {
-        TForm2 dialog;
+        ConfirmDialog dialog;
         const QString q = QStringLiteral("Unable to determine the current module model.The firmware you currently "
                                          "select is suitable for module [ AB1 ].");
         dialog.setQuestion(q);

@@ -23,7 +23,7 @@ class EditorPagesTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     template <typename W>
     W* find(const char* name) {
@@ -46,7 +46,7 @@ private:
 private slots:
     void init() {
         QLocale::setDefault(QLocale::c());
-        window = std::make_unique<TForm1>(std::make_unique<QuietDevices>());
+        window = std::make_unique<MainWindow>(std::make_unique<QuietDevices>());
     }
     void cleanup() { window.reset(); }
 
@@ -96,8 +96,8 @@ private slots:
         window->show();
         QVERIFY(!find<QWidget>("rztrPPM")->isVisible());
         QVERIFY(!find<QWidget>("lbl1")->isVisible());
-        model().setChecked(CheckBox::NB, true);
-        model().setChecked(CheckBox::NB, false);
+        model().setChecked(CheckBox::NarrowBand, true);
+        model().setChecked(CheckBox::NarrowBand, false);
         QVERIFY(!find<QWidget>("rztrPPM")->isVisible());
         QVERIFY(!find<QWidget>("lbl1")->isVisible());
         QCOMPARE(text("lbl1"), QStringLiteral("PPM Range: 500~2500 us"));
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(text("lbl6"), QStringLiteral("Servo Neutral: -127"));
         find<QSlider>("rztr2")->triggerAction(QAbstractSlider::SliderToMaximum);
         settle();
-        QCOMPARE(model().position(TrackBar::ProPTL2), 255);
+        QCOMPARE(model().position(TrackBar::ProPtl), 255);
         QCOMPARE(text("lbl12"), QStringLiteral("ProPTL: 25.5 s"));
         userMovesSlider("rztr3", 154);
         QCOMPARE(text("lbl13"), QStringLiteral("PWM Power: 60.4 %"));
@@ -121,11 +121,11 @@ private slots:
         model().setPosition(TrackBar::Damping, 600);
         QCOMPARE(find<QSlider>("rztrDamping")->value(), 600);
         QCOMPARE(text("lbl4"), QStringLiteral("Damping Factor: 600"));
-        model().setItemIndex(params::Combo::LostPPM, 2);
+        model().setItemIndex(params::Combo::LostSignal, 2);
         QCOMPARE(find<QComboBox>("cbbLostPPM")->currentIndex(), 2);
         find<QComboBox>("cbbLostPPM")->setCurrentIndex(1);  // as the user's choice
         settle();
-        QCOMPARE(model().itemIndex(params::Combo::LostPPM), 1);
+        QCOMPARE(model().itemIndex(params::Combo::LostSignal), 1);
     }
 
     void narrowBandInterlockShowsInTheWidgets() {
@@ -135,7 +135,7 @@ private slots:
         auto* ssr = find<QCheckBox>("ckSSR");
         QTest::mouseClick(nb, Qt::LeftButton, {}, QPoint(6, nb->height() / 2));
         settle();
-        QVERIFY(model().isChecked(CheckBox::NB));
+        QVERIFY(model().isChecked(CheckBox::NarrowBand));
         QVERIFY(!ssr->isEnabled());
         QCOMPARE(find<QSlider>("rztrAngle")->value(), 127);
         QCOMPARE(text("lbl2"), QStringLiteral("Servo Angle: 127"));
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(find<QSlider>("rztrAngle")->value(), 40);
         QVERIFY(!find<QCheckBox>("ckNB")->isEnabled());
         // Ticking narrow band from code while SSR is ticked is undone at once.
-        model().setChecked(CheckBox::NB, true);
+        model().setChecked(CheckBox::NarrowBand, true);
         QVERIFY(!find<QCheckBox>("ckNB")->isChecked());
         QCOMPARE(find<QSlider>("rztrAngle")->value(), 40);
         find<QCheckBox>("ckSSR")->setChecked(false);
@@ -167,7 +167,7 @@ private slots:
         auto* ol = find<QCheckBox>("ckOLpro");
         ol->setChecked(true);
         settle();
-        QVERIFY(model().isChecked(CheckBox::OLpro));
+        QVERIFY(model().isChecked(CheckBox::OverloadProtection));
         for (const char* f : {"edtL1PWM", "edtL1Time", "edtL2PWM", "edtL2Time", "edtL3PWM", "edtL3Time"})
             QVERIFY(find<QWidget>(f)->isEnabled());
         ol->setChecked(false);
@@ -213,7 +213,7 @@ private slots:
     void localeDecimalSeparator() {
         window.reset();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        window = std::make_unique<TForm1>(std::make_unique<QuietDevices>());
+        window = std::make_unique<MainWindow>(std::make_unique<QuietDevices>());
         QCOMPARE(text("lbl3"), QStringLiteral("PWM Power: 39,2 %"));
         QCOMPARE(find<QDoubleSpinBox>("edtL1Time")->text(), QStringLiteral("1,5 S"));
         find<QCheckBox>("ckOLpro")->setChecked(true);

@@ -41,7 +41,7 @@ public:
 
 // Waits until the window's worker has handled every event handed to it and
 // what it showed has reached the widgets. False if that took over `ms`.
-inline bool waitForWorker(const TForm1& window, int ms = 5000) {
+inline bool waitForWorker(const MainWindow& window, int ms = 5000) {
     return QTest::qWaitFor([&] { return window.workerIdle(); }, ms);
 }
 
@@ -63,7 +63,7 @@ W* findElement(const QWidget& root, const char* name) {
 }
 
 // Routes the window's error boxes and web pages into `rec`.
-inline void recordDialogs(TForm1& window, Recorded& rec) {
+inline void recordDialogs(MainWindow& window, Recorded& rec) {
     WindowDialogs dialogs;
     dialogs.errorBox = [&rec](const QString& caption, const QString& text) { rec.boxes.push_back({caption, text}); };
     dialogs.openUrl = [&rec](const QUrl& url) { rec.urls.push_back(url); };

@@ -25,7 +25,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
     QuietDevices* devices = nullptr;
     Recorded rec;
 
@@ -41,7 +41,7 @@ private slots:
     void init() {
         auto quiet = std::make_unique<QuietDevices>();
         devices = quiet.get();
-        window = std::make_unique<TForm1>(std::move(quiet));
+        window = std::make_unique<MainWindow>(std::move(quiet));
         rec = {};
         recordDialogs(*window, rec);
     }
@@ -267,16 +267,16 @@ private slots:
         dialogs.openFile = [&](servoprog::OpenFilter) { return std::optional<QString>(name); };
         dialogs.errorBox = [&](const QString&, const QString& text) { errors << text; };
         window->setDialogs(std::move(dialogs));
-        window->imgSaveClick();
+        window->saveSettingsFile();
         QVERIFY(waitForWorker(*window));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QCOMPARE(QFileInfo(name).size(), qint64(95));
-        window->imgOpenClick();
+        window->openSettingsFile();
         QVERIFY(waitForWorker(*window));
         QVERIFY(errors.isEmpty());
         // An error names the file as the user sees it.
         QFile::remove(name);
-        window->imgOpenClick();
+        window->openSettingsFile();
         QVERIFY(waitForWorker(*window));
         QCOMPARE(errors, QStringList{QStringLiteral("Cannot open file ") + name + QStringLiteral(".")});
     }
@@ -326,13 +326,13 @@ private slots:
     }
 
     void firmwareQuestionUsesForm2() {
-        TForm2 form2(window.get());
+        ConfirmDialog form2(window.get());
         window->setConfirmDialog(&form2);
-        QCOMPARE(form2.Confirmed, 0);
+        QCOMPARE(form2.confirmed, 0);
         QVERIFY(!form2.isVisible());
         window->show();
         QTimer::singleShot(0, &form2, [&] {
-            form2.Confirmed = 1;
+            form2.confirmed = 1;
             form2.accept();
         });
         QVERIFY(window->askFirmwareConfirm("Write anyway?"));

@@ -71,7 +71,7 @@ class ResponsiveWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
     sim::SimController* sim = nullptr;
     Recorded rec;
 
@@ -84,7 +84,7 @@ private:
     bool start(const char* options) {
         auto devices = std::make_unique<sim::SimController>(sim::parseSimOptions(options));
         sim = devices.get();
-        window = std::make_unique<TForm1>(std::move(devices));
+        window = std::make_unique<MainWindow>(std::move(devices));
         rec = {};
         recordDialogs(*window, rec);
         window->show();

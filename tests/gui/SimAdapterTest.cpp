@@ -17,15 +17,15 @@ class SimAdapterTest : public QObject {
     Q_OBJECT
 
 private:
-    static QStringList logOf(TForm1& w) { return w.widgets().cxm1->lines(); }
+    static QStringList logOf(MainWindow& w) { return w.widgets().cxm1->lines(); }
 
     // The window on a simulated adapter, its dialogs recorded in `rec`, once
     // the adapter's arrival has been handled and shown. On failure returns
     // nullptr and says why in `failure`.
-    static std::unique_ptr<TForm1> startedWindow(const std::string& uri, Recorded& rec, QString& failure) {
-        std::unique_ptr<TForm1> window;
+    static std::unique_ptr<MainWindow> startedWindow(const std::string& uri, Recorded& rec, QString& failure) {
+        std::unique_ptr<MainWindow> window;
         try {
-            window = std::make_unique<TForm1>(devices::makeDeviceController(uri, {}));
+            window = std::make_unique<MainWindow>(devices::makeDeviceController(uri, {}));
         } catch (const std::exception& e) {
             failure = QStringLiteral("no window on %1: %2").arg(QString::fromStdString(uri), e.what());
             return nullptr;

@@ -44,8 +44,8 @@ ParameterBlockBytes compactGovernedBits() {
 class StandardCodecTest : public ::testing::Test {
 protected:
     StandardCodecTest() { editor.startupRefresh(); }
-    void decode() { ShowParameters(editor, block.data()); }
-    void encode() { CollectParameters(editor, block.data()); }
+    void decode() { showStandardSettings(editor, block.data()); }
+    void encode() { collectStandardSettings(editor, block.data()); }
     EditorModel editor;
     ParameterBlockBytes block = patternBlock();
 };
@@ -67,12 +67,12 @@ TEST_F(StandardCodecTest, UpperPulseThresholdsInRangeMode) {
                                            {0xFFFF, 0}}) {
         SCOPED_TRACE(c.upper);
         EXPECT_EQ(ppmRangeForUpperPulse(c.upper), c.position);
-        editor.setPosition(TrackBar::PPM, c.position == 1 ? 0 : 1);  // make the decode move it
+        editor.setPosition(TrackBar::PpmRange, c.position == 1 ? 0 : 1);  // make the decode move it
         block[offset::ModeFlags] = 0;
         write16(block.data(), offset::UpperPulse, c.upper);
         decode();
-        EXPECT_EQ(editor.position(TrackBar::PPM), c.position);
-        EXPECT_FALSE(editor.isVisible(TrackBar::PPM));
+        EXPECT_EQ(editor.position(TrackBar::PpmRange), c.position);
+        EXPECT_FALSE(editor.isVisible(TrackBar::PpmRange));
     }
 }
 
@@ -89,12 +89,12 @@ TEST_F(StandardCodecTest, PulseLimitsPerMode) {
                                            {false, false, 1, 12862, 5512, 0},
                                            {false, false, 2, 11637, 6737, 0}}) {
         EditorModel e;
-        e.setPosition(TrackBar::PPM, c.ppm);
-        e.setChecked(CheckBox::NB, c.nb);
+        e.setPosition(TrackBar::PpmRange, c.ppm);
+        e.setChecked(CheckBox::NarrowBand, c.nb);
         e.setChecked(CheckBox::SSR, c.ssr);
         ParameterBlockBytes b = patternBlock();
         b[offset::ModeFlags] |= mode::NarrowBand | mode::SSR;
-        CollectParameters(e, b.data());
+        collectStandardSettings(e, b.data());
         EXPECT_EQ(read16(b.data(), offset::UpperPulse), c.upper);
         EXPECT_EQ(read16(b.data(), offset::LowerPulse), c.lower);
         EXPECT_EQ(b[offset::ModeFlags] & (mode::NarrowBand | mode::SSR), c.modeBits);
@@ -105,10 +105,10 @@ TEST_F(StandardCodecTest, BothModeBitsDecodeAsNarrowBandAndReencodeClearsSsr) {
     block[offset::ModeFlags] = mode::NarrowBand | mode::SSR;
     block[offset::Angle] = 90;
     decode();
-    EXPECT_TRUE(editor.isChecked(CheckBox::NB));
+    EXPECT_TRUE(editor.isChecked(CheckBox::NarrowBand));
     EXPECT_FALSE(editor.isChecked(CheckBox::SSR));
     EXPECT_FALSE(editor.isEnabled(CheckBox::SSR));
-    EXPECT_EQ(editor.caption(Label::Lbl1), "PPM Range: 450~1050 us");
+    EXPECT_EQ(editor.caption(Label::PpmRange), "PPM Range: 450~1050 us");
     EXPECT_EQ(editor.position(TrackBar::Angle), 90);
     encode();
     EXPECT_EQ(block[offset::ModeFlags] & (mode::NarrowBand | mode::SSR), mode::NarrowBand);
@@ -124,32 +124,32 @@ TEST_F(StandardCodecTest, SsrEncodedOverANarrowBandBlock) {
     EXPECT_EQ(read16(block.data(), offset::LowerPulse), 796);
 
     EditorModel other;
-    ShowParameters(other, block.data());
+    showStandardSettings(other, block.data());
     EXPECT_TRUE(other.isChecked(CheckBox::SSR));
-    EXPECT_FALSE(other.isChecked(CheckBox::NB));
+    EXPECT_FALSE(other.isChecked(CheckBox::NarrowBand));
 }
 
 TEST_F(StandardCodecTest, SsrBlockDecodedWhileNarrowBandIsTicked) {
-    editor.setChecked(CheckBox::NB, true);
+    editor.setChecked(CheckBox::NarrowBand, true);
     block[offset::ModeFlags] = mode::SSR;
     block[offset::Angle] = 200;
     decode();
     EXPECT_TRUE(editor.isChecked(CheckBox::SSR));
-    EXPECT_FALSE(editor.isChecked(CheckBox::NB));
-    EXPECT_FALSE(editor.isEnabled(CheckBox::NB));
+    EXPECT_FALSE(editor.isChecked(CheckBox::NarrowBand));
+    EXPECT_FALSE(editor.isEnabled(CheckBox::NarrowBand));
     EXPECT_TRUE(editor.isEnabled(CheckBox::SSR));
-    EXPECT_EQ(editor.caption(Label::Lbl1), "PPM Range: 130~470 us");
+    EXPECT_EQ(editor.caption(Label::PpmRange), "PPM Range: 130~470 us");
     EXPECT_EQ(editor.position(TrackBar::Angle), 200);
-    EXPECT_EQ(editor.caption(Label::Lbl2), "Servo Angle: 200");
+    EXPECT_EQ(editor.caption(Label::Angle), "Servo Angle: 200");
 }
 
 TEST_F(StandardCodecTest, ModeDecodesKeepThePpmPosition) {
-    editor.setPosition(TrackBar::PPM, 2);
+    editor.setPosition(TrackBar::PpmRange, 2);
     for (std::uint8_t bits : {mode::NarrowBand, mode::SSR}) {
         block[offset::ModeFlags] = bits;
         write16(block.data(), offset::UpperPulse, 15312);
         decode();
-        EXPECT_EQ(editor.position(TrackBar::PPM), 2);
+        EXPECT_EQ(editor.position(TrackBar::PpmRange), 2);
     }
 }
 
@@ -164,17 +164,17 @@ TEST_F(StandardCodecTest, DecodeRunsTheHandlersInStepOrder) {
     write16(block.data(), offset::DampingA, 300);
     EditorRecorder rec(editor);
     decode();
-    EXPECT_EQ(rec.handlers, (std::vector<std::string>{"ckNBClick", "rztrAngleChange", "ckOLproClick",
-                                                      "rztrAngleChange", "rztrNeutralChange", "rztrSensiChange",
-                                                      "rztrPWMChange", "rztrDampingChange"}));
+    EXPECT_EQ(rec.handlers, (std::vector<std::string>{"narrowBandClicked", "angleChanged", "overloadClicked",
+                                                      "angleChanged", "neutralChanged", "sensitivityChanged",
+                                                      "pwmChanged", "dampingChanged"}));
     EXPECT_TRUE(editor.isChecked(CheckBox::SoftStart));
-    EXPECT_TRUE(editor.isChecked(CheckBox::Inv));
-    EXPECT_EQ(editor.itemIndex(Combo::LostPPM), 1);
-    EXPECT_EQ(editor.caption(Label::Lbl2), "Servo Angle: 100");
-    EXPECT_EQ(editor.caption(Label::Lbl6), "Servo Neutral: 10");
-    EXPECT_EQ(editor.caption(Label::Lbl5), "Sensitivity: Midium");
-    EXPECT_EQ(editor.caption(Label::Lbl3), "PWM Power: 78.4 %");
-    EXPECT_EQ(editor.caption(Label::Lbl4), "Damping Factor: 300");
+    EXPECT_TRUE(editor.isChecked(CheckBox::Inversion));
+    EXPECT_EQ(editor.itemIndex(Combo::LostSignal), 1);
+    EXPECT_EQ(editor.caption(Label::Angle), "Servo Angle: 100");
+    EXPECT_EQ(editor.caption(Label::Neutral), "Servo Neutral: 10");
+    EXPECT_EQ(editor.caption(Label::Sensitivity), "Sensitivity: Midium");
+    EXPECT_EQ(editor.caption(Label::Pwm), "PWM Power: 78.4 %");
+    EXPECT_EQ(editor.caption(Label::Damping), "Damping Factor: 300");
 }
 
 TEST_F(StandardCodecTest, DecodedValuesAreClampedByTheControls) {
@@ -188,10 +188,10 @@ TEST_F(StandardCodecTest, DecodedValuesAreClampedByTheControls) {
                                            {offset::NeutralOffset, 0, TrackBar::Neutral, -127},
                                            {offset::NeutralOffset, 255, TrackBar::Neutral, 127},
                                            {offset::PowerA, 50, TrackBar::PWM, 100},
-                                           {offset::SensitivityCode, 0xF0, TrackBar::Sensi, 3},
-                                           {offset::SensitivityCode, 0x00, TrackBar::Sensi, 0},
-                                           {offset::SensitivityCode, 0x15, TrackBar::Sensi, 0},
-                                           {offset::SensitivityCode, 0x2F, TrackBar::Sensi, 1}}) {
+                                           {offset::SensitivityCode, 0xF0, TrackBar::Sensitivity, 3},
+                                           {offset::SensitivityCode, 0x00, TrackBar::Sensitivity, 0},
+                                           {offset::SensitivityCode, 0x15, TrackBar::Sensitivity, 0},
+                                           {offset::SensitivityCode, 0x2F, TrackBar::Sensitivity, 1}}) {
         SCOPED_TRACE(std::string(componentName(c.bar)) + " " + std::to_string(c.byte));
         block = patternBlock();
         block[offset::AuxFlags] = 0;
@@ -214,7 +214,7 @@ TEST_F(StandardCodecTest, DecodedValuesAreClampedByTheControls) {
 
 TEST_F(StandardCodecTest, SensitivityAndNeutralEncoding) {
     for (int position = 0; position <= 3; ++position) {
-        editor.setPosition(TrackBar::Sensi, position);
+        editor.setPosition(TrackBar::Sensitivity, position);
         block[offset::SensitivityCode] = 0xFF;
         encode();
         EXPECT_EQ(block[offset::SensitivityCode], (position + 1) * 16);
@@ -242,7 +242,7 @@ TEST_F(StandardCodecTest, InversionFlipsTheMarkerOnlyWhenTheBitChanges) {
                                            {0x00, false, 0x00},
                                            {0x01, false, 0x01}}) {
         SCOPED_TRACE(int(c.before));
-        editor.setChecked(CheckBox::Inv, c.ticked);
+        editor.setChecked(CheckBox::Inversion, c.ticked);
         block[offset::ModeFlags] = c.before;
         encode();
         EXPECT_EQ(block[offset::ModeFlags] & 0x03, c.after);
@@ -263,12 +263,12 @@ TEST_F(StandardCodecTest, LostSignalBits) {
                                            {0x60, 2, 0x60}}) {
         block[offset::ModeFlags] = c.bits;
         decode();
-        EXPECT_EQ(editor.itemIndex(Combo::LostPPM), c.index);
+        EXPECT_EQ(editor.itemIndex(Combo::LostSignal), c.index);
         block[offset::ModeFlags] = 0x60 ^ c.bits;
         encode();
         EXPECT_EQ(block[offset::ModeFlags] & 0x60, c.encoded);
     }
-    editor.setItemIndex(Combo::LostPPM, -1);  // "any other index sets both"
+    editor.setItemIndex(Combo::LostSignal, -1);  // "any other index sets both"
     encode();
     EXPECT_EQ(block[offset::ModeFlags] & 0x60, 0x60);
 }
@@ -315,13 +315,13 @@ TEST_F(StandardCodecTest, OverloadLevels) {
     // Off: bytes 53..58 untouched, bit 7 cleared, fields disabled with their values.
     block[offset::ModeFlags] = mode::Overload;
     const ParameterBlockBytes before = block;
-    editor.setChecked(CheckBox::OLpro, false);
+    editor.setChecked(CheckBox::OverloadProtection, false);
     encode();
     EXPECT_EQ(block[offset::ModeFlags] & mode::Overload, 0);
     for (std::size_t at : kLevelOffsets) EXPECT_EQ(block[at], before[at]);
 
     // On with the start values.
-    editor.setChecked(CheckBox::OLpro, true);
+    editor.setChecked(CheckBox::OverloadProtection, true);
     encode();
     EXPECT_EQ(block[offset::ModeFlags] & mode::Overload, mode::Overload);
     const std::vector<int> expected{153, 14, 102, 49, 73, 102};
@@ -332,7 +332,7 @@ TEST_F(StandardCodecTest, OverloadLevels) {
     editor.setSpinValue(Spin::L1PWM, 55.0);
     block[offset::ModeFlags] = 0;
     decode();
-    EXPECT_FALSE(editor.isChecked(CheckBox::OLpro));
+    EXPECT_FALSE(editor.isChecked(CheckBox::OverloadProtection));
     EXPECT_FALSE(editor.isEnabled(Spin::L1PWM));
     EXPECT_DOUBLE_EQ(editor.spinValue(Spin::L1PWM), 55.0);
 
@@ -351,7 +351,7 @@ TEST_F(StandardCodecTest, OverloadLevels) {
 TEST_F(StandardCodecTest, UngovernedBytesPassThrough) {
     const ParameterBlockBytes before = block;
     const ParameterBlockBytes governed = standardGovernedBits();
-    editor.setChecked(CheckBox::OLpro, true);
+    editor.setChecked(CheckBox::OverloadProtection, true);
     encode();
     for (std::size_t i = 0; i < block.size(); ++i) {
         if (governed[i] == 0) {
@@ -373,11 +373,11 @@ TEST(CodecRandomTest, EncodingOverItsOwnBlockChangesOnlyGovernedBits) {
 
         EditorModel editor;
         ParameterBlockBytes standard = original;
-        ShowParameters(editor, standard.data());
-        CollectParameters(editor, standard.data());
+        showStandardSettings(editor, standard.data());
+        collectStandardSettings(editor, standard.data());
         ParameterBlockBytes compact = original;
-        ShowCompactParameters(editor, compact.data());
-        CollectCompactParameters(editor, compact.data());
+        showCompactSettings(editor, compact.data());
+        collectCompactSettings(editor, compact.data());
         for (std::size_t i = 0; i < original.size(); ++i) {
             ASSERT_EQ((standard[i] ^ original[i]) & ~standardMask[i], 0) << "standard, byte " << i;
             ASSERT_EQ((compact[i] ^ original[i]) & ~compactMask[i], 0) << "compact, byte " << i;
@@ -385,12 +385,12 @@ TEST(CodecRandomTest, EncodingOverItsOwnBlockChangesOnlyGovernedBits) {
         // A block a codec wrote decodes and encodes to itself.
         EditorModel fresh;
         ParameterBlockBytes again = standard;
-        ShowParameters(fresh, again.data());
-        CollectParameters(fresh, again.data());
+        showStandardSettings(fresh, again.data());
+        collectStandardSettings(fresh, again.data());
         ASSERT_EQ(again, standard) << "round " << round;
         again = compact;
-        ShowCompactParameters(fresh, again.data());
-        CollectCompactParameters(fresh, again.data());
+        showCompactSettings(fresh, again.data());
+        collectCompactSettings(fresh, again.data());
         ASSERT_EQ(again, compact) << "round " << round;
         // Only a power byte below the slider's range changes in a compact round trip.
         if (original[offset::CompactPower] >= 100) {
@@ -406,27 +406,27 @@ TEST(CompactCodecTest, DecodeSetsThePageAndItsCaptions) {
     block[offset::CompactPower] = 154;
     block[offset::CompactProPTL] = 255;
     EditorRecorder rec(editor);
-    ShowCompactParameters(editor, block.data());
-    EXPECT_TRUE(editor.isChecked(CheckBox::Inv1));
-    EXPECT_FALSE(editor.isChecked(CheckBox::Inv));
-    EXPECT_EQ(editor.caption(Label::Lbl13), "PWM Power: 60.4 %");
-    EXPECT_EQ(editor.caption(Label::Lbl12), "ProPTL: 25.5 s");
-    EXPECT_EQ(rec.handlers, (std::vector<std::string>{"rztr3Change", "rztr2Change"}));
+    showCompactSettings(editor, block.data());
+    EXPECT_TRUE(editor.isChecked(CheckBox::CompactInversion));
+    EXPECT_FALSE(editor.isChecked(CheckBox::Inversion));
+    EXPECT_EQ(editor.caption(Label::CompactPower), "PWM Power: 60.4 %");
+    EXPECT_EQ(editor.caption(Label::CompactProPtl), "ProPTL: 25.5 s");
+    EXPECT_EQ(rec.handlers, (std::vector<std::string>{"compactPowerChanged", "proptlChanged"}));
 
     block[offset::CompactPower] = 20;  // clamps to 100
-    ShowCompactParameters(editor, block.data());
-    EXPECT_EQ(editor.position(TrackBar::Power3), 100);
+    showCompactSettings(editor, block.data());
+    EXPECT_EQ(editor.position(TrackBar::CompactPower), 100);
 }
 
 TEST(CompactCodecTest, EncodeWritesThreePlacesOnly) {
     EditorModel editor;
-    editor.setChecked(CheckBox::Inv1, true);
-    editor.setPosition(TrackBar::Power3, 200);
-    editor.setPosition(TrackBar::ProPTL2, 7);
+    editor.setChecked(CheckBox::CompactInversion, true);
+    editor.setPosition(TrackBar::CompactPower, 200);
+    editor.setPosition(TrackBar::ProPtl, 7);
     ParameterBlockBytes block = patternBlock();
     block[offset::ModeFlags] = 0xF0;
     const ParameterBlockBytes before = block;
-    CollectCompactParameters(editor, block.data());
+    collectCompactSettings(editor, block.data());
     EXPECT_EQ(block[offset::ModeFlags], 0xF3);
     EXPECT_EQ(block[offset::CompactPower], 200);
     EXPECT_EQ(block[offset::CompactProPTL], 7);
@@ -435,7 +435,7 @@ TEST(CompactCodecTest, EncodeWritesThreePlacesOnly) {
             EXPECT_EQ(block[i], before[i]) << i;
         }
     }
-    CollectCompactParameters(editor, block.data());
+    collectCompactSettings(editor, block.data());
     EXPECT_EQ(block[offset::ModeFlags], 0xF3);
 }
 
@@ -451,7 +451,7 @@ TEST(ModelDispatchTest, OnlyModels850And855HaveACodec) {
     EXPECT_TRUE(rec.changes.empty());
     EXPECT_EQ(block, before);
     EXPECT_TRUE(showForModel(855, editor, block.data()));
-    EXPECT_EQ(editor.position(TrackBar::Power3), block[offset::CompactPower]);
+    EXPECT_EQ(editor.position(TrackBar::CompactPower), block[offset::CompactPower]);
     EXPECT_TRUE(collectForModel(850, editor, block.data()));
 }
 

@@ -21,25 +21,25 @@ protected:
 
 TEST(EditorStartTest, CaptionsBeforeAndAfterTheStartupRefresh) {
     EditorModel editor;
-    EXPECT_EQ(editor.caption(Label::Lbl2), "Servo Angle:");
-    EXPECT_EQ(editor.caption(Label::Lbl5), "Sensitivity : ");
-    EXPECT_EQ(editor.caption(Label::Lbl4), "Damping Factor: ");
+    EXPECT_EQ(editor.caption(Label::Angle), "Servo Angle:");
+    EXPECT_EQ(editor.caption(Label::Sensitivity), "Sensitivity : ");
+    EXPECT_EQ(editor.caption(Label::Damping), "Damping Factor: ");
 
     EditorRecorder rec(editor);
     editor.startupRefresh();
-    EXPECT_EQ(rec.handlers, (std::vector<std::string>{"rztrPPMChange", "rztrAngleChange", "rztrPWMChange",
-                                                      "rztrDampingChange", "rztrSensiChange", "rztrNeutralChange"}));
-    EXPECT_EQ(editor.caption(Label::Lbl2), "Servo Angle: 22");
-    EXPECT_EQ(editor.caption(Label::Lbl6), "Servo Neutral: 0");
-    EXPECT_EQ(editor.caption(Label::Lbl4), "Damping Factor: 50");
-    EXPECT_EQ(editor.caption(Label::Lbl5), "Sensitivity: High");
-    EXPECT_EQ(editor.caption(Label::Lbl3), "PWM Power: 39.2 %");
-    EXPECT_EQ(editor.caption(Label::Lbl1), "PPM Range: 500~2500 us");
+    EXPECT_EQ(rec.handlers, (std::vector<std::string>{"ppmRangeChanged", "angleChanged", "pwmChanged",
+                                                      "dampingChanged", "sensitivityChanged", "neutralChanged"}));
+    EXPECT_EQ(editor.caption(Label::Angle), "Servo Angle: 22");
+    EXPECT_EQ(editor.caption(Label::Neutral), "Servo Neutral: 0");
+    EXPECT_EQ(editor.caption(Label::Damping), "Damping Factor: 50");
+    EXPECT_EQ(editor.caption(Label::Sensitivity), "Sensitivity: High");
+    EXPECT_EQ(editor.caption(Label::Pwm), "PWM Power: 39.2 %");
+    EXPECT_EQ(editor.caption(Label::PpmRange), "PPM Range: 500~2500 us");
     // Nothing refreshes the compact page at start-up.
-    EXPECT_EQ(editor.caption(Label::Lbl13), "PWM Power:");
-    EXPECT_EQ(editor.caption(Label::Lbl12), "ProPTL:");
-    EXPECT_EQ(editor.caption(Label::Lbl7), "Lose PPM Protection");
-    EXPECT_EQ(editor.caption(Label::Lbl8), "Level 1: ");
+    EXPECT_EQ(editor.caption(Label::CompactPower), "PWM Power:");
+    EXPECT_EQ(editor.caption(Label::CompactProPtl), "ProPTL:");
+    EXPECT_EQ(editor.caption(Label::LostSignal), "Lose PPM Protection");
+    EXPECT_EQ(editor.caption(Label::Level1), "Level 1: ");
 }
 
 TEST(EditorStartTest, StartValuesRangesAndStates) {
@@ -52,17 +52,17 @@ TEST(EditorStartTest, StartValuesRangesAndStates) {
                                            {TrackBar::Neutral, -127, 127, 0},
                                            {TrackBar::Damping, 50, 600, 50},
                                            {TrackBar::PWM, 100, 255, 100},
-                                           {TrackBar::Sensi, 0, 3, 1},
-                                           {TrackBar::PPM, 0, 2, 0},
-                                           {TrackBar::Power3, 100, 255, 100},
-                                           {TrackBar::ProPTL2, 0, 255, 60}}) {
+                                           {TrackBar::Sensitivity, 0, 3, 1},
+                                           {TrackBar::PpmRange, 0, 2, 0},
+                                           {TrackBar::CompactPower, 100, 255, 100},
+                                           {TrackBar::ProPtl, 0, 255, 60}}) {
         SCOPED_TRACE(std::string(componentName(c.bar)));
         EXPECT_EQ(e.minimum(c.bar), c.min);
         EXPECT_EQ(e.maximum(c.bar), c.max);
         EXPECT_EQ(e.position(c.bar), c.start);
     }
-    EXPECT_FALSE(e.isVisible(TrackBar::PPM));
-    EXPECT_FALSE(e.isVisible(Label::Lbl1));
+    EXPECT_FALSE(e.isVisible(TrackBar::PpmRange));
+    EXPECT_FALSE(e.isVisible(Label::PpmRange));
     for (auto c : kAllCheckBoxes) EXPECT_FALSE(e.isChecked(c));
     for (auto c : kAllSpins) EXPECT_FALSE(e.isEnabled(c));
     EXPECT_EQ(e.spinText(Spin::L1PWM), "60.0 %");
@@ -71,22 +71,22 @@ TEST(EditorStartTest, StartValuesRangesAndStates) {
     EXPECT_EQ(e.spinText(Spin::L3PWM), "29.0 %");
     EXPECT_EQ(e.spinText(Spin::L3Time), "10.5 S");
     EXPECT_DOUBLE_EQ(e.spinStep(Spin::L1Time), 0.2);
-    EXPECT_EQ(e.itemIndex(Combo::LostPPM), 0);
-    EXPECT_EQ(e.items(Combo::LostPPM),
+    EXPECT_EQ(e.itemIndex(Combo::LostSignal), 0);
+    EXPECT_EQ(e.items(Combo::LostSignal),
               (std::vector<std::string>{"Release", "Keep Position", "Go Neutral Position"}));
 }
 
 TEST(EditorStartTest, ComponentNames) {
     EXPECT_EQ(componentName(TrackBar::Angle), "rztrAngle");
-    EXPECT_EQ(componentName(TrackBar::Power3), "rztr3");
-    EXPECT_EQ(componentName(TrackBar::ProPTL2), "rztr2");
-    EXPECT_EQ(componentName(CheckBox::OLpro), "ckOLpro");
-    EXPECT_EQ(componentName(CheckBox::Inv1), "ck1");
+    EXPECT_EQ(componentName(TrackBar::CompactPower), "rztr3");
+    EXPECT_EQ(componentName(TrackBar::ProPtl), "rztr2");
+    EXPECT_EQ(componentName(CheckBox::OverloadProtection), "ckOLpro");
+    EXPECT_EQ(componentName(CheckBox::CompactInversion), "ck1");
     EXPECT_EQ(componentName(Spin::L2Time), "edtL2Time");
-    EXPECT_EQ(componentName(Combo::LostPPM), "cbbLostPPM");
-    EXPECT_EQ(componentName(Label::Lbl13), "lbl13");
-    EXPECT_EQ(captionLabel(TrackBar::Neutral), Label::Lbl6);
-    EXPECT_EQ(pageOf(CheckBox::Inv1), Page::Compact);
+    EXPECT_EQ(componentName(Combo::LostSignal), "cbbLostPPM");
+    EXPECT_EQ(componentName(Label::CompactPower), "lbl13");
+    EXPECT_EQ(captionLabel(TrackBar::Neutral), Label::Neutral);
+    EXPECT_EQ(pageOf(CheckBox::CompactInversion), Page::Compact);
 }
 
 TEST_F(EditorModelTest, CaptionFormats) {
@@ -97,37 +97,37 @@ TEST_F(EditorModelTest, CaptionFormats) {
         std::string caption;
     };
     const std::vector<Case> cases{
-        {TrackBar::PWM, 255, Label::Lbl3, "PWM Power: 100.0 %"},
-        {TrackBar::PWM, 154, Label::Lbl3, "PWM Power: 60.4 %"},
-        {TrackBar::Power3, 255, Label::Lbl13, "PWM Power: 100.0 %"},
-        {TrackBar::Power3, 154, Label::Lbl13, "PWM Power: 60.4 %"},
-        {TrackBar::ProPTL2, 255, Label::Lbl12, "ProPTL: 25.5 s"},
-        {TrackBar::ProPTL2, 0, Label::Lbl12, "ProPTL: 0.0 s"},
-        {TrackBar::ProPTL2, 61, Label::Lbl12, "ProPTL: 6.1 s"},
-        {TrackBar::Neutral, -127, Label::Lbl6, "Servo Neutral: -127"},
-        {TrackBar::Neutral, 5, Label::Lbl6, "Servo Neutral: 5"},
-        {TrackBar::Damping, 600, Label::Lbl4, "Damping Factor: 600"},
-        {TrackBar::Angle, 1, Label::Lbl2, "Servo Angle: 1"},
-        {TrackBar::Sensi, 0, Label::Lbl5, "Sensitivity: Ultra High"},
-        {TrackBar::Sensi, 2, Label::Lbl5, "Sensitivity: Midium"},
-        {TrackBar::Sensi, 3, Label::Lbl5, "Sensitivity: Low"},
-        {TrackBar::PPM, 1, Label::Lbl1, "PPM Range: 900~2100 us"},
-        {TrackBar::PPM, 2, Label::Lbl1, "PPM Range: 1100~1900 us"},
+        {TrackBar::PWM, 255, Label::Pwm, "PWM Power: 100.0 %"},
+        {TrackBar::PWM, 154, Label::Pwm, "PWM Power: 60.4 %"},
+        {TrackBar::CompactPower, 255, Label::CompactPower, "PWM Power: 100.0 %"},
+        {TrackBar::CompactPower, 154, Label::CompactPower, "PWM Power: 60.4 %"},
+        {TrackBar::ProPtl, 255, Label::CompactProPtl, "ProPTL: 25.5 s"},
+        {TrackBar::ProPtl, 0, Label::CompactProPtl, "ProPTL: 0.0 s"},
+        {TrackBar::ProPtl, 61, Label::CompactProPtl, "ProPTL: 6.1 s"},
+        {TrackBar::Neutral, -127, Label::Neutral, "Servo Neutral: -127"},
+        {TrackBar::Neutral, 5, Label::Neutral, "Servo Neutral: 5"},
+        {TrackBar::Damping, 600, Label::Damping, "Damping Factor: 600"},
+        {TrackBar::Angle, 1, Label::Angle, "Servo Angle: 1"},
+        {TrackBar::Sensitivity, 0, Label::Sensitivity, "Sensitivity: Ultra High"},
+        {TrackBar::Sensitivity, 2, Label::Sensitivity, "Sensitivity: Midium"},
+        {TrackBar::Sensitivity, 3, Label::Sensitivity, "Sensitivity: Low"},
+        {TrackBar::PpmRange, 1, Label::PpmRange, "PPM Range: 900~2100 us"},
+        {TrackBar::PpmRange, 2, Label::PpmRange, "PPM Range: 1100~1900 us"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         editor.setPosition(c.bar, c.position);
         EXPECT_EQ(editor.caption(c.label), c.caption);
     }
-    EXPECT_FALSE(editor.isVisible(TrackBar::PPM));
+    EXPECT_FALSE(editor.isVisible(TrackBar::PpmRange));
 }
 
 TEST_F(EditorModelTest, DecimalSeparatorOfTheLocale) {
     editor.setDecimalSeparator(',');
     editor.setPosition(TrackBar::PWM, 154);
-    EXPECT_EQ(editor.caption(Label::Lbl3), "PWM Power: 60,4 %");
-    editor.setPosition(TrackBar::ProPTL2, 255);
-    EXPECT_EQ(editor.caption(Label::Lbl12), "ProPTL: 25,5 s");
+    EXPECT_EQ(editor.caption(Label::Pwm), "PWM Power: 60,4 %");
+    editor.setPosition(TrackBar::ProPtl, 255);
+    EXPECT_EQ(editor.caption(Label::CompactProPtl), "ProPTL: 25,5 s");
     EXPECT_EQ(editor.spinText(Spin::L3Time), "10,5 S");
 }
 
@@ -148,7 +148,7 @@ TEST_F(EditorModelTest, TrackBarSetterClampsAndRunsItsHandlerOnlyOnChange) {
 
     editor.setPosition(TrackBar::Angle, 0);
     EXPECT_EQ(editor.position(TrackBar::Angle), 1);
-    EXPECT_EQ(rec.handlers, std::vector<std::string>{"rztrAngleChange"});
+    EXPECT_EQ(rec.handlers, std::vector<std::string>{"angleChanged"});
     EXPECT_EQ(rec.changes, (std::vector<std::string>{"rztrAngle:value", "lbl2:caption"}));
 
     rec.clear();
@@ -160,50 +160,50 @@ TEST_F(EditorModelTest, TrackBarSetterClampsAndRunsItsHandlerOnlyOnChange) {
 
 TEST_F(EditorModelTest, CheckBoxSetterRunsItsHandlerOnlyOnChange) {
     EditorRecorder rec(editor);
-    editor.setChecked(CheckBox::OLpro, false);
+    editor.setChecked(CheckBox::OverloadProtection, false);
     EXPECT_TRUE(rec.handlers.empty());
-    editor.setChecked(CheckBox::OLpro, true);
-    editor.setChecked(CheckBox::OLpro, true);
-    EXPECT_EQ(rec.handlers, std::vector<std::string>{"ckOLproClick"});
-    editor.setChecked(CheckBox::Inv, true);  // no handler
+    editor.setChecked(CheckBox::OverloadProtection, true);
+    editor.setChecked(CheckBox::OverloadProtection, true);
+    EXPECT_EQ(rec.handlers, std::vector<std::string>{"overloadClicked"});
+    editor.setChecked(CheckBox::Inversion, true);  // no handler
     EXPECT_EQ(rec.handlers.size(), 1u);
 }
 
 TEST_F(EditorModelTest, EnablingAndCaptionsRunNoHandler) {
     EditorRecorder rec(editor);
-    editor.setEnabled(CheckBox::NB, false);
-    editor.setCaption(Label::Lbl2, "x");
-    editor.setVisible(TrackBar::PPM, true);
+    editor.setEnabled(CheckBox::NarrowBand, false);
+    editor.setCaption(Label::Angle, "x");
+    editor.setVisible(TrackBar::PpmRange, true);
     EXPECT_TRUE(rec.handlers.empty());
     EXPECT_EQ(rec.changes, (std::vector<std::string>{"ckNB:enabled", "lbl2:caption", "rztrPPM:visible"}));
 }
 
 TEST_F(EditorModelTest, NarrowBandHalvesAndDoublesTheAngle) {
-    editor.setPosition(TrackBar::PPM, 1);
+    editor.setPosition(TrackBar::PpmRange, 1);
     editor.setPosition(TrackBar::Angle, 255);
-    editor.setChecked(CheckBox::NB, true);
+    editor.setChecked(CheckBox::NarrowBand, true);
     EXPECT_EQ(editor.position(TrackBar::Angle), 127);
-    EXPECT_EQ(editor.caption(Label::Lbl2), "Servo Angle: 127");
+    EXPECT_EQ(editor.caption(Label::Angle), "Servo Angle: 127");
     EXPECT_FALSE(editor.isEnabled(CheckBox::SSR));
-    EXPECT_EQ(editor.caption(Label::Lbl1), "PPM Range: 450~1050 us");
+    EXPECT_EQ(editor.caption(Label::PpmRange), "PPM Range: 450~1050 us");
 
-    editor.setChecked(CheckBox::NB, false);
+    editor.setChecked(CheckBox::NarrowBand, false);
     EXPECT_EQ(editor.position(TrackBar::Angle), 254);
     EXPECT_TRUE(editor.isEnabled(CheckBox::SSR));
-    EXPECT_EQ(editor.caption(Label::Lbl1), "PPM Range: 900~2100 us");
-    EXPECT_FALSE(editor.isVisible(TrackBar::PPM));
+    EXPECT_EQ(editor.caption(Label::PpmRange), "PPM Range: 900~2100 us");
+    EXPECT_FALSE(editor.isVisible(TrackBar::PpmRange));
 }
 
 TEST_F(EditorModelTest, SsrRescalesTheAngleByHundredOver247) {
     editor.setPosition(TrackBar::Angle, 100);
     editor.setChecked(CheckBox::SSR, true);
     EXPECT_EQ(editor.position(TrackBar::Angle), 40);
-    EXPECT_FALSE(editor.isEnabled(CheckBox::NB));
-    EXPECT_EQ(editor.caption(Label::Lbl1), "PPM Range: 130~470 us");
+    EXPECT_FALSE(editor.isEnabled(CheckBox::NarrowBand));
+    EXPECT_EQ(editor.caption(Label::PpmRange), "PPM Range: 130~470 us");
     editor.setChecked(CheckBox::SSR, false);
     EXPECT_EQ(editor.position(TrackBar::Angle), 98);
-    EXPECT_TRUE(editor.isEnabled(CheckBox::NB));
-    EXPECT_EQ(editor.caption(Label::Lbl1), "PPM Range: 500~2500 us");
+    EXPECT_TRUE(editor.isEnabled(CheckBox::NarrowBand));
+    EXPECT_EQ(editor.caption(Label::PpmRange), "PPM Range: 500~2500 us");
 }
 
 TEST_F(EditorModelTest, ModeRescalingForEveryAngle) {
@@ -219,17 +219,17 @@ TEST_F(EditorModelTest, ModeRescalingForEveryAngle) {
         EXPECT_EQ(editor.position(TrackBar::Angle), std::clamp(narrowed * 247 / 100, 1, 255));
 
         editor.setPosition(TrackBar::Angle, angle);
-        editor.setChecked(CheckBox::NB, true);
+        editor.setChecked(CheckBox::NarrowBand, true);
         EXPECT_EQ(editor.position(TrackBar::Angle), std::max(1, angle / 2));
-        editor.setChecked(CheckBox::NB, false);
+        editor.setChecked(CheckBox::NarrowBand, false);
     }
 }
 
 TEST_F(EditorModelTest, ClampsAtTheEndsOfTheAngleRange) {
     editor.setPosition(TrackBar::Angle, 1);
-    editor.setChecked(CheckBox::NB, true);
+    editor.setChecked(CheckBox::NarrowBand, true);
     EXPECT_EQ(editor.position(TrackBar::Angle), 1);
-    editor.setChecked(CheckBox::NB, false);
+    editor.setChecked(CheckBox::NarrowBand, false);
     EXPECT_EQ(editor.position(TrackBar::Angle), 2);
     editor.setPosition(TrackBar::Angle, 104);
     editor.setChecked(CheckBox::SSR, true);  // 42
@@ -242,30 +242,30 @@ TEST_F(EditorModelTest, TickingOneModeWhileTheOtherIsTickedChangesNothing) {
     editor.setPosition(TrackBar::Angle, 100);
     editor.setChecked(CheckBox::SSR, true);
     EditorRecorder rec(editor);
-    editor.setChecked(CheckBox::NB, true);
-    EXPECT_FALSE(editor.isChecked(CheckBox::NB));
+    editor.setChecked(CheckBox::NarrowBand, true);
+    EXPECT_FALSE(editor.isChecked(CheckBox::NarrowBand));
     EXPECT_TRUE(editor.isChecked(CheckBox::SSR));
     EXPECT_EQ(editor.position(TrackBar::Angle), 40);
-    EXPECT_EQ(rec.handlers, (std::vector<std::string>{"ckNBClick", "ckNBClick"}));
-    EXPECT_FALSE(editor.isEnabled(CheckBox::NB));
+    EXPECT_EQ(rec.handlers, (std::vector<std::string>{"narrowBandClicked", "narrowBandClicked"}));
+    EXPECT_FALSE(editor.isEnabled(CheckBox::NarrowBand));
 
     editor.setChecked(CheckBox::SSR, false);
-    editor.setChecked(CheckBox::NB, true);
+    editor.setChecked(CheckBox::NarrowBand, true);
     editor.setChecked(CheckBox::SSR, true);
     EXPECT_FALSE(editor.isChecked(CheckBox::SSR));
-    EXPECT_TRUE(editor.isChecked(CheckBox::NB));
+    EXPECT_TRUE(editor.isChecked(CheckBox::NarrowBand));
 }
 
 TEST_F(EditorModelTest, OverloadProtectionEnablesTheLevelFieldsInOrderAndKeepsTheirValues) {
     editor.setSpinValue(Spin::L2PWM, 77.7);
     EditorRecorder rec(editor);
-    editor.setChecked(CheckBox::OLpro, true);
+    editor.setChecked(CheckBox::OverloadProtection, true);
     EXPECT_EQ(rec.changes, (std::vector<std::string>{"ckOLpro:value", "edtL1PWM:enabled", "edtL1Time:enabled",
                                                      "edtL2PWM:enabled", "edtL2Time:enabled", "edtL3PWM:enabled",
                                                      "edtL3Time:enabled"}));
-    editor.setChecked(CheckBox::OLpro, false);
+    editor.setChecked(CheckBox::OverloadProtection, false);
     for (auto s : kAllSpins) EXPECT_FALSE(editor.isEnabled(s));
-    editor.setChecked(CheckBox::OLpro, true);
+    editor.setChecked(CheckBox::OverloadProtection, true);
     for (auto s : kAllSpins) EXPECT_TRUE(editor.isEnabled(s));
     EXPECT_DOUBLE_EQ(editor.spinValue(Spin::L2PWM), 77.7);
     EXPECT_DOUBLE_EQ(editor.spinValue(Spin::L1Time), 1.5);
@@ -278,7 +278,7 @@ TEST_F(EditorModelTest, SpinValuesFromCodeStayUnclampedTypedValuesAreClamped) {
     editor.userSetSpinValue(Spin::L1PWM, 150);  // disabled: the user cannot reach it
     EXPECT_DOUBLE_EQ(editor.spinValue(Spin::L1PWM), 5.0);
 
-    editor.setChecked(CheckBox::OLpro, true);
+    editor.setChecked(CheckBox::OverloadProtection, true);
     struct Case {
         Spin spin;
         double typed, shown;
@@ -299,11 +299,11 @@ TEST_F(EditorModelTest, SpinValuesFromCodeStayUnclampedTypedValuesAreClamped) {
 }
 
 TEST_F(EditorModelTest, ListIndexOutsideTheItemsIsIgnored) {
-    editor.setItemIndex(Combo::LostPPM, 2);
-    editor.setItemIndex(Combo::LostPPM, 3);
-    EXPECT_EQ(editor.itemIndex(Combo::LostPPM), 2);
-    editor.setItemIndex(Combo::LostPPM, -1);
-    EXPECT_EQ(editor.itemIndex(Combo::LostPPM), -1);
+    editor.setItemIndex(Combo::LostSignal, 2);
+    editor.setItemIndex(Combo::LostSignal, 3);
+    EXPECT_EQ(editor.itemIndex(Combo::LostSignal), 2);
+    editor.setItemIndex(Combo::LostSignal, -1);
+    EXPECT_EQ(editor.itemIndex(Combo::LostSignal), -1);
 }
 
 TEST_F(EditorModelTest, RemovedListenerHearsNothing) {

@@ -76,7 +76,7 @@ TEST(LevelFieldsTest, EncodersKeepTheLowEightBitsAndSurviveNonsense) {
 // the same byte for every value the field may hold.
 TEST(LevelFieldsTest, SettingTextsKeepTheByte) {
     EditorModel editor;
-    editor.setChecked(CheckBox::OLpro, true);
+    editor.setChecked(CheckBox::OverloadProtection, true);
     for (Spin spin : {Spin::L1PWM, Spin::L1Time}) {
         const SettingInfo& s = settingFor(spin);
         const bool power = spin == Spin::L1PWM;

@@ -24,9 +24,9 @@ TEST(SettingsTableTest, SettingsPerModel) {
     EXPECT_TRUE(settingsFor(760).empty());
     EXPECT_TRUE(settingsFor(0).empty());
     ASSERT_NE(findSetting(855, "pwm"), nullptr);
-    EXPECT_EQ(std::get<TrackBar>(findSetting(855, "pwm")->control), TrackBar::Power3);
+    EXPECT_EQ(std::get<TrackBar>(findSetting(855, "pwm")->control), TrackBar::CompactPower);
     EXPECT_EQ(findSetting(850, "proptl"), nullptr);
-    EXPECT_EQ(findSetting(850, " PPM_Range "), &settingFor(TrackBar::PPM));
+    EXPECT_EQ(findSetting(850, " PPM_Range "), &settingFor(TrackBar::PpmRange));
 }
 
 TEST(SettingsTableTest, EveryControlHoldsOneSettingOfItsPage) {
@@ -35,7 +35,7 @@ TEST(SettingsTableTest, EveryControlHoldsOneSettingOfItsPage) {
     for (auto c : kAllCheckBoxes)
         EXPECT_EQ(settingFor(c).model, pageOf(c) == Page::Standard ? 850 : 855) << componentName(c);
     for (auto c : kAllSpins) EXPECT_EQ(settingFor(c).kind, SettingKind::Decimal);
-    EXPECT_EQ(settingFor(Combo::LostPPM).name, "lost-signal");
+    EXPECT_EQ(settingFor(Combo::LostSignal).name, "lost-signal");
     EXPECT_EQ(describeSetting(settingFor(TrackBar::Angle)).rfind("angle        integer 1..255  ", 0), 0u);
     EXPECT_NE(describeSetting(settingFor(Spin::L1Time)).find("0..10.5 s"), std::string::npos);
 }
@@ -81,7 +81,7 @@ class SettingsApplyTest : public ::testing::TestWithParam<ApplyCase> {};
 TEST_P(SettingsApplyTest, ParsesRangeChecksAndApplies) {
     const ApplyCase& c = GetParam();
     EditorModel e;
-    e.setChecked(CheckBox::OLpro, true);
+    e.setChecked(CheckBox::OverloadProtection, true);
     const SettingInfo* s = findSetting(c.model, c.name);
     ASSERT_NE(s, nullptr);
     const std::string shownBefore = formatSetting(e, *s);
@@ -145,17 +145,17 @@ TEST(SettingsApplyInterlockTest, GoesThroughTheSettersSoHandlersRun) {
     EditorModel e;
     std::string error;
     ASSERT_TRUE(applySetting(e, *findSetting(850, "angle"), "100", error));
-    EXPECT_EQ(e.caption(Label::Lbl2), "Servo Angle: 100");
+    EXPECT_EQ(e.caption(Label::Angle), "Servo Angle: 100");
     ASSERT_TRUE(applySetting(e, *findSetting(850, "ssr"), "on", error));
     EXPECT_EQ(e.position(TrackBar::Angle), 40);
 
     EXPECT_FALSE(applySetting(e, *findSetting(850, "narrow-band"), "on", error));
     EXPECT_EQ(error, "narrow-band cannot be changed while ssr is on");
-    EXPECT_FALSE(e.isChecked(CheckBox::NB));
+    EXPECT_FALSE(e.isChecked(CheckBox::NarrowBand));
     EXPECT_TRUE(applySetting(e, *findSetting(850, "narrow-band"), "off", error)) << error;  // no change
 
     ASSERT_TRUE(applySetting(e, *findSetting(855, "proptl"), "255", error));
-    EXPECT_EQ(e.caption(Label::Lbl12), "ProPTL: 25.5 s");
+    EXPECT_EQ(e.caption(Label::CompactProPtl), "ProPTL: 25.5 s");
 }
 
 TEST(SettingsApplyInterlockTest, LevelFieldsNeedOverloadProtection) {
@@ -164,7 +164,7 @@ TEST(SettingsApplyInterlockTest, LevelFieldsNeedOverloadProtection) {
     EXPECT_FALSE(applySetting(e, settingFor(Spin::L1PWM), "50", error));
     EXPECT_EQ(error, "l1-pwm cannot be changed while overload is off");
     EXPECT_DOUBLE_EQ(e.spinValue(Spin::L1PWM), 60.0);
-    ASSERT_TRUE(applySetting(e, settingFor(CheckBox::OLpro), "on", error));
+    ASSERT_TRUE(applySetting(e, settingFor(CheckBox::OverloadProtection), "on", error));
     ASSERT_TRUE(applySetting(e, settingFor(Spin::L1PWM), "50", error));
     EXPECT_DOUBLE_EQ(e.spinValue(Spin::L1PWM), 50.0);
 }

@@ -70,16 +70,16 @@ TEST(WinHidTransport, NoDeviceIsTakenForTheAdapter) {
     testing::FakeClock clock;
     params::EditorModel editor;
     app::Controller controller(view, *devices, clock, editor);
-    controller.FormCreate();
+    controller.start();
     devices->pump();
-    controller.tmr1Timer();
+    controller.pollTick();
     devices->pump();
 
     EXPECT_FALSE(controller.linkState().AdapterAttached);
     EXPECT_FALSE(controller.linkState().AdapterReady);
     EXPECT_FALSE(view.connected);
     EXPECT_TRUE(view.log.empty()) << view.log.front();
-    controller.FormDestroy();
+    controller.shutDown();
 }
 
 // A device that is not the adapter, checked out by its own IDs: it never

@@ -108,11 +108,11 @@ TEST_F(UnixTransportTest, RoundTripsThroughTheReportExchange) {
     link::ReportExchange exchange(state, clock);
 
     std::uint8_t identity[4] = {};
-    ASSERT_TRUE(exchange.ReadBlock(0x8A, 0, identity, 4));
+    ASSERT_TRUE(exchange.readBlock(0x8A, 0, identity, 4));
     EXPECT_EQ(std::vector<std::uint8_t>(identity, identity + 4), (std::vector<std::uint8_t>{4, 0x0A, 6, 0xFF}));
 
     ParameterBlock block{};
-    ASSERT_TRUE(exchange.ReadBlock(0xCD, 0, block.data(), 95));
+    ASSERT_TRUE(exchange.readBlock(0xCD, 0, block.data(), 95));
     EXPECT_EQ(block, factoryBlock(ServoKind::M855, std::nullopt, {15, 7, 20}));
 }
 

@@ -65,37 +65,37 @@ Controller::Controller(View& view, link::DeviceController& devices, link::Clock&
 
 Controller::~Controller() { d_->devices.setListener(nullptr); }
 
-void Controller::FormCreate() {
+void Controller::start() {
     d_->editor.startupRefresh();
     d_->view.showConnectionState(false);
     d_->view.logClear();
     link::resetInfoLabels(d_->view);
 }
 
-void Controller::FormDestroy() { d_->lifecycle.releaseAdapter(); }
+void Controller::shutDown() { d_->lifecycle.releaseAdapter(); }
 
-link::ArrivalOutcome Controller::jv1Arrival(const link::DeviceInfo& device) { return d_->lifecycle.jv1Arrival(device); }
-void Controller::jv1DeviceUnplug(const link::DeviceInfo& device) { d_->lifecycle.jv1DeviceUnplug(device); }
-link::PollOutcome Controller::tmr1Timer() { return d_->servoPoll.tmr1Timer(); }
-params::ReadOutcome Controller::imgReadClick() { return d_->commands.imgReadClick(); }
-params::WriteOutcome Controller::img5Click() { return d_->commands.img5Click(); }
-params::DefaultOutcome Controller::vgcrnrbtnCornerButton9Click() { return d_->commands.vgcrnrbtnCornerButton9Click(); }
+link::ArrivalOutcome Controller::adapterArrived(const link::DeviceInfo& device) { return d_->lifecycle.adapterArrived(device); }
+void Controller::adapterUnplugged(const link::DeviceInfo& device) { d_->lifecycle.adapterUnplugged(device); }
+link::PollOutcome Controller::pollTick() { return d_->servoPoll.pollTick(); }
+params::ReadOutcome Controller::readSettings() { return d_->commands.readSettings(); }
+params::WriteOutcome Controller::writeSettings() { return d_->commands.writeSettings(); }
+params::DefaultOutcome Controller::restoreDefaults() { return d_->commands.restoreDefaults(); }
 
 params::ReadOutcome Controller::loadServoSettings() {
     const auto& poll = d_->poll;
     if (d_->link.AdapterReady && !poll.PollBusy && poll.ServoPresent && poll.ServoSettingsShown) {
         return params::ReadOutcome::Ok;
     }
-    return d_->commands.imgReadClick();
+    return d_->commands.readSettings();
 }
-files::OpenOutcome Controller::imgOpenClick() {
-    const auto outcome = d_->files.imgOpenClick();
+files::OpenOutcome Controller::openSettingsFile() {
+    const auto outcome = d_->files.openSettingsFile();
     // The editor now holds a file's settings rather than the servo's.
     if (outcome == files::OpenOutcome::Opened) d_->poll.ServoSettingsShown = false;
     return outcome;
 }
-files::SaveOutcome Controller::imgSaveClick() { return d_->files.imgSaveClick(); }
-firmware::UpdateOutcome Controller::imgUPFClick() { return d_->firmware.imgUPFClick(); }
+files::SaveOutcome Controller::saveSettingsFile() { return d_->files.saveSettingsFile(); }
+firmware::UpdateOutcome Controller::updateFirmware() { return d_->firmware.updateFirmware(); }
 
 void Controller::assumeServoModel(int model) { d_->poll.ServoModel = model; }
 const std::array<std::uint8_t, 95>& Controller::lastReadBlock() const { return d_->commands.lastReadBlock(); }

@@ -39,25 +39,25 @@ public:
     Controller& operator=(const Controller&) = delete;
 
     // Window life.
-    void FormCreate();   // start state of the window and the editor (log cleared, labels, indicator off)
-    void FormDestroy();  // releases a held adapter; sends nothing
+    void start();   // start state of the window and the editor (log cleared, labels, indicator off)
+    void shutDown();  // releases a held adapter; sends nothing
 
     // Device controller notifications (DeviceListener).
-    void deviceArrived(const link::DeviceInfo& device) override { jv1Arrival(device); }
-    void deviceUnplugged(const link::DeviceInfo& device) override { jv1DeviceUnplug(device); }
-    link::ArrivalOutcome jv1Arrival(const link::DeviceInfo& device);
-    void jv1DeviceUnplug(const link::DeviceInfo& device);
+    void deviceArrived(const link::DeviceInfo& device) override { adapterArrived(device); }
+    void deviceUnplugged(const link::DeviceInfo& device) override { adapterUnplugged(device); }
+    link::ArrivalOutcome adapterArrived(const link::DeviceInfo& device);
+    void adapterUnplugged(const link::DeviceInfo& device);
 
     // The 300 ms poll timer.
-    link::PollOutcome tmr1Timer();
+    link::PollOutcome pollTick();
 
     // Command column.
-    params::ReadOutcome imgReadClick();                   // Read
-    params::WriteOutcome img5Click();                     // Write
-    params::DefaultOutcome vgcrnrbtnCornerButton9Click(); // Default
-    files::OpenOutcome imgOpenClick();    // Open
-    files::SaveOutcome imgSaveClick();    // Save
-    firmware::UpdateOutcome imgUPFClick();  // UPF (firmware update)
+    params::ReadOutcome readSettings();                   // Read
+    params::WriteOutcome writeSettings();                     // Write
+    params::DefaultOutcome restoreDefaults(); // Default
+    files::OpenOutcome openSettingsFile();    // Open
+    files::SaveOutcome saveSettingsFile();    // Save
+    firmware::UpdateOutcome updateFirmware();  // UPF (firmware update)
 
     // Makes sure the editor holds the plugged servo's own settings before
     // anyone changes some of them and writes: runs Read unless the plug-in

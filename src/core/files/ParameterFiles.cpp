@@ -67,7 +67,7 @@ std::string saveErrorText(ReplaceResult result, const FileReplacement& replaceme
     return "Cannot create file " + path + ".";
 }
 
-OpenOutcome ParameterFiles::imgOpenClick() {
+OpenOutcome ParameterFiles::openSettingsFile() {
     const auto chosen = view_.askOpenFile(OpenFilter::ServoConfig);
     if (!chosen) return OpenOutcome::Cancelled;
     const SvoRead read = readSvo(*chosen, block_);
@@ -80,7 +80,7 @@ OpenOutcome ParameterFiles::imgOpenClick() {
     return OpenOutcome::Opened;
 }
 
-SaveOutcome ParameterFiles::imgSaveClick() {
+SaveOutcome ParameterFiles::saveSettingsFile() {
     const auto chosen = view_.askSaveFile();
     if (!chosen) return SaveOutcome::Cancelled;
     FileReplacement replacement{fs::path(*chosen)};

@@ -48,8 +48,8 @@ public:
                    std::array<std::uint8_t, 95>& parameterBlock)
         : poll_(poll), view_(view), editor_(editor), block_(parameterBlock) {}
 
-    OpenOutcome imgOpenClick();
-    SaveOutcome imgSaveClick();
+    OpenOutcome openSettingsFile();
+    SaveOutcome saveSettingsFile();
 
 private:
     const link::PollState& poll_;

@@ -14,7 +14,7 @@ namespace servoprog::firmware {
 namespace {
 
 constexpr int kFrameLength = static_cast<int>(kFrameSize);
-// The bootloader's version request goes through SendReport with five data
+// The bootloader's version request goes through sendReport with five data
 // bytes, which puts length 4 and the last four of them on the wire.
 constexpr int kBootVersionDataBytes = 5;
 constexpr std::size_t kTooOldMajorAt = 1, kTooOldMinorAt = 3;
@@ -67,22 +67,22 @@ FirmwareUpdate::FirmwareUpdate(link::LinkState& link, link::PollState& poll, lin
 
 FirmwareUpdate::~FirmwareUpdate() = default;
 
-UpdateOutcome FirmwareUpdate::imgUPFClick() {
+UpdateOutcome FirmwareUpdate::updateFirmware() {
     // No poll may come between the bootloader's requests and replies.
     view_.stopPollTimer();
     if (!link_.AdapterReady || poll_.PollBusy) {
         log(msg::kNotReady);
         return UpdateOutcome::NotReady;
     }
-    AdapterModeSwitched = false;
+    adapterModeSwitched_ = false;
 
     // Adapters of the 1.2 kind reach an unrecognised servo's bootloader only
     // in mode 0; the Read that follows is what a click on Read does.
     if (poll_.ServoModel == 0 && link_.AdapterDevice != nullptr &&
         link_.AdapterDevice->productString().find(kModeSwitchProductMark) != std::string::npos) {
         setAdapterMode(link::kAdapterModeUpdate);
-        AdapterModeSwitched = true;
-        commands_.imgReadClick();
+        adapterModeSwitched_ = true;
+        commands_.readSettings();
     }
 
     if (const Exit exit = enterBootMode()) return *exit;
@@ -108,24 +108,24 @@ UpdateOutcome FirmwareUpdate::imgUPFClick() {
 FirmwareUpdate::Exit FirmwareUpdate::enterBootMode() {
     std::array<std::uint8_t, kBootVersionDataBytes> request{};
     std::copy(build::kBootVersionPayload.begin(), build::kBootVersionPayload.end(), request.begin() + 1);
-    exchange_.SendReport(link::CmdBootVersion, request.data(), kBootVersionDataBytes);
+    exchange_.sendReport(link::CmdBootVersion, request.data(), kBootVersionDataBytes);
     clock_.sleepMs(kBootVersionPauseMs);
     std::array<std::uint8_t, kBootVersionReplySize> reply{};
-    const bool received = exchange_.ReceiveReport(reply.data(), kBootVersionReplySize) != 0;
+    const bool received = exchange_.receiveReport(reply.data(), kBootVersionReplySize) != 0;
     if (!received || reply[0] != static_cast<std::uint8_t>(kBootVersionMark)) {
         log(msg::kBootVersionError);
-        LeaveBootMode();
+        leaveBootMode();
         view_.startPollTimer();
         return UpdateOutcome::Failed;
     }
     std::string version = "Boot Version:";
     for (std::size_t i = 0; i < 4; ++i) version.push_back(static_cast<char>(reply[i]));
     log(version);
-    BootModuleId = {reply[4], reply[5]};
+    bootModuleId_ = {reply[4], reply[5]};
 
     if (reply[kTooOldMajorAt] == kTooOldMajor && reply[kTooOldMinorAt] == kTooOldMinor) {
         log(msg::kBootTooOld);
-        LeaveBootMode();
+        leaveBootMode();
         view_.startPollTimer();
         return UpdateOutcome::Refused;
     }
@@ -135,25 +135,25 @@ FirmwareUpdate::Exit FirmwareUpdate::enterBootMode() {
 // The mask is what the bootloader's reply makes of the challenge.
 FirmwareUpdate::Exit FirmwareUpdate::handshake() {
     const Frame challenge = buildChallenge(*random_);
-    exchange_.SendReport(link::CmdBootChallenge, challenge.data(), kFrameLength);
+    exchange_.sendReport(link::CmdBootChallenge, challenge.data(), kFrameLength);
     Frame reply{};
-    if (exchange_.ReceiveReport(reply.data(), kFrameLength) == 0) {
+    if (exchange_.receiveReport(reply.data(), kFrameLength) == 0) {
         return failAndLeave(msg::kHandshakeFailed, UpdateOutcome::Failed);
     }
-    for (std::size_t i = 0; i < kFrameSize; ++i) UpdateMask[i] = static_cast<std::uint8_t>(challenge[i] ^ reply[i]);
+    for (std::size_t i = 0; i < kFrameSize; ++i) updateMask_[i] = static_cast<std::uint8_t>(challenge[i] ^ reply[i]);
     return std::nullopt;
 }
 
 FirmwareUpdate::Exit FirmwareUpdate::identificationRefused(const std::string& line) {
     if (!hasIdentificationMark(line)) {
         // Not a firmware text at all; the user has seen the boot version only.
-        LeaveBootMode();
+        leaveBootMode();
         view_.startPollTimer();
         return UpdateOutcome::Damaged;
     }
     const auto moduleId = moduleIdOf(line);
     if (!moduleId) return failAndLeave(damagedLine(0), UpdateOutcome::Damaged);
-    if (*moduleId != BootModuleId) return failAndLeave(msg::kModuleIdMismatch, UpdateOutcome::Refused);
+    if (*moduleId != bootModuleId_) return failAndLeave(msg::kModuleIdMismatch, UpdateOutcome::Refused);
     return std::nullopt;
 }
 
@@ -201,10 +201,10 @@ FirmwareUpdate::Exit FirmwareUpdate::transfer(const std::vector<std::string>& li
 }
 
 bool FirmwareUpdate::sendFrame(const Frame& frame, std::uint8_t& ack) {
-    const Frame out = masked(frame, UpdateMask);
-    exchange_.SendReport(link::CmdBootRecord, out.data(), kFrameLength);
+    const Frame out = masked(frame, updateMask_);
+    exchange_.sendReport(link::CmdBootRecord, out.data(), kFrameLength);
     std::uint8_t reply[1] = {0};
-    const bool received = exchange_.ReceiveReport(reply, 1) != 0;
+    const bool received = exchange_.receiveReport(reply, 1) != 0;
     ack = reply[0];
     return received;
 }
@@ -220,17 +220,17 @@ void FirmwareUpdate::showProgress(std::size_t line, std::size_t count) {
     lastProgress_ = std::move(figure);
 }
 
-void FirmwareUpdate::LeaveBootMode() {
+void FirmwareUpdate::leaveBootMode() {
     if (!link_.AdapterReady) return;
     const Frame request = endRequest();
-    exchange_.SendReport(link::CmdBootEnd, request.data(), kFrameLength);
+    exchange_.sendReport(link::CmdBootEnd, request.data(), kFrameLength);
     if (!link_.AdapterReady) return;
     std::uint8_t reply[1] = {0};
-    exchange_.ReceiveReport(reply, 1);
+    exchange_.receiveReport(reply, 1);
 }
 
 UpdateOutcome FirmwareUpdate::failAndLeave(const std::string& line, UpdateOutcome outcome) {
-    LeaveBootMode();
+    leaveBootMode();
     view_.startPollTimer();
     log(line);
     return outcome;
@@ -239,7 +239,7 @@ UpdateOutcome FirmwareUpdate::failAndLeave(const std::string& line, UpdateOutcom
 // Abort exit: the poll stays stopped and its flags as they are; an adapter
 // switched to mode 0 stays there until it is set up again on arrival.
 UpdateOutcome FirmwareUpdate::abortExit(UpdateOutcome outcome) {
-    LeaveBootMode();
+    leaveBootMode();
     log(msg::kAborted);
     return outcome;
 }
@@ -249,8 +249,8 @@ UpdateOutcome FirmwareUpdate::successExit() {
     // cannot be told to leave boot mode: that is no success. (With frames to
     // send the first one fails instead; this catches a text with none.)
     if (!link_.AdapterReady) return abortExit(UpdateOutcome::Failed);
-    if (AdapterModeSwitched) setAdapterMode(link::kAdapterModeServo);
-    LeaveBootMode();
+    if (adapterModeSwitched_) setAdapterMode(link::kAdapterModeServo);
+    leaveBootMode();
     // The servo restarts with its new firmware: the next poll announces it
     // afresh and reads its identity again.
     poll_.PollBusy = false;

@@ -51,7 +51,7 @@ public:
     FirmwareUpdate& operator=(const FirmwareUpdate&) = delete;
 
     // One whole update. Ok only when "Success Update!" has been written.
-    UpdateOutcome imgUPFClick();
+    UpdateOutcome updateFirmware();
 
     // Tests and benchmarks: the random source of the challenge and the frame
     // fill (nullptr = the own one, seeded from std::random_device), the
@@ -63,14 +63,14 @@ public:
     void setDecryptor(Decryptor decrypt) { decrypt_ = std::move(decrypt); }
 
     // Kept from the last update that got that far.
-    const Frame& updateMask() const { return UpdateMask; }
-    const std::array<std::uint8_t, 2>& bootModuleId() const { return BootModuleId; }
+    const Frame& updateMask() const { return updateMask_; }
+    const std::array<std::uint8_t, 2>& bootModuleId() const { return bootModuleId_; }
 
 private:
     // The steps give the exit that ends the update, or nullopt to go on.
     using Exit = std::optional<UpdateOutcome>;
 
-    void LeaveBootMode();
+    void leaveBootMode();
     UpdateOutcome abortExit(UpdateOutcome outcome);
     UpdateOutcome successExit();
     UpdateOutcome failAndLeave(const std::string& line, UpdateOutcome outcome);
@@ -96,9 +96,9 @@ private:
     std::filesystem::path tempParent_;
     Decryptor decrypt_;
 
-    Frame UpdateMask{};
-    std::array<std::uint8_t, 2> BootModuleId{};
-    bool AdapterModeSwitched = false;
+    Frame updateMask_{};
+    std::array<std::uint8_t, 2> bootModuleId_{};
+    bool adapterModeSwitched_ = false;
     std::string lastProgress_;
 };
 

@@ -13,7 +13,7 @@ bool isAdapter(const DeviceInfo& device) {
 }
 }  // namespace
 
-ArrivalOutcome AdapterLifecycle::jv1Arrival(const DeviceInfo& device) {
+ArrivalOutcome AdapterLifecycle::adapterArrived(const DeviceInfo& device) {
     if (!isAdapter(device)) return ArrivalOutcome::NotAdapter;
     // A second adapter arriving while one is held is not used; the held one
     // is checked again instead.
@@ -22,19 +22,19 @@ ArrivalOutcome AdapterLifecycle::jv1Arrival(const DeviceInfo& device) {
     }
     if (link_.AdapterDevice != nullptr) {
         link_.AdapterAttached = true;
-        OnAdapterAttached();
+        adapterAttached();
         poll_.ServoWasPresent = false;
         poll_.ServoPresent = false;
         return link_.AdapterReady ? ArrivalOutcome::Ready : ArrivalOutcome::CheckFailed;
     }
     link_.AdapterAttached = false;
-    OnAdapterDetached();
+    adapterDetached();
     view_.stopPollTimer();
     return ArrivalOutcome::Unavailable;
 }
 
-void AdapterLifecycle::OnAdapterAttached() {
-    if (!CheckAdapter()) {
+void AdapterLifecycle::adapterAttached() {
+    if (!checkAdapter()) {
         link_.AdapterAnnounced = false;
         return;
     }
@@ -47,21 +47,21 @@ void AdapterLifecycle::OnAdapterAttached() {
     view_.startPollTimer();
 }
 
-bool AdapterLifecycle::CheckAdapter() {
+bool AdapterLifecycle::checkAdapter() {
     std::array<std::uint8_t, kAdapterStateSize> state{};
-    if (!exchange_.ReadBlock(CmdReadAdapter, 0, state.data(), kAdapterStateSize)) return false;
+    if (!exchange_.readBlock(CmdReadAdapter, 0, state.data(), kAdapterStateSize)) return false;
     if (state[0] != kAdapterModeUpdate) return state[0] == kAdapterModeServo;
 
     // Left in update mode (e.g. by an interrupted firmware update): switch it
     // back. The write's outcome does not matter; the re-read decides.
-    exchange_.WriteBlock(CmdSetAdapterMode, kSetModeServoAddress, state.data(), kAdapterStateSize);
-    exchange_.ReadBlock(CmdReadAdapter, 0, state.data(), kAdapterStateSize);
+    exchange_.writeBlock(CmdSetAdapterMode, kSetModeServoAddress, state.data(), kAdapterStateSize);
+    exchange_.readBlock(CmdReadAdapter, 0, state.data(), kAdapterStateSize);
     if (state[0] != kAdapterModeServo) return false;
     view_.logAppend(msg::kAdapterSwitchedBack);
     return true;
 }
 
-void AdapterLifecycle::OnAdapterDetached() {
+void AdapterLifecycle::adapterDetached() {
     link_.AdapterReady = false;
     view_.showConnectionState(false);
     if (link_.AdapterAnnounced) view_.logAppend(msg::kAdapterRemove);
@@ -71,7 +71,7 @@ void AdapterLifecycle::OnAdapterDetached() {
     resetInfoLabels(view_);
 }
 
-void AdapterLifecycle::jv1DeviceUnplug(const DeviceInfo& device) {
+void AdapterLifecycle::adapterUnplugged(const DeviceInfo& device) {
     if (link_.AdapterDevice == nullptr || device.key != link_.AdapterDevice->info().key) return;
     link_.AdapterReady = false;
     view_.stopPollTimer();
@@ -79,7 +79,7 @@ void AdapterLifecycle::jv1DeviceUnplug(const DeviceInfo& device) {
     devices_.release(link_.AdapterDevice);
     // Cleared before the detach steps so nothing can reach the released device.
     link_.AdapterDevice = nullptr;
-    OnAdapterDetached();
+    adapterDetached();
 }
 
 void AdapterLifecycle::releaseAdapter() {

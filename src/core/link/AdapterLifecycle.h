@@ -24,14 +24,14 @@ public:
                      DeviceController& devices, View& view)
         : link_(link), poll_(poll), exchange_(exchange), devices_(devices), view_(view) {}
 
-    ArrivalOutcome jv1Arrival(const DeviceInfo& device);
-    void jv1DeviceUnplug(const DeviceInfo& device);
+    ArrivalOutcome adapterArrived(const DeviceInfo& device);
+    void adapterUnplugged(const DeviceInfo& device);
     // Releases a held adapter without sending anything (window destruction).
     void releaseAdapter();
 
-    void OnAdapterAttached();
-    void OnAdapterDetached();
-    bool CheckAdapter();
+    void adapterAttached();
+    void adapterDetached();
+    bool checkAdapter();
 
 private:
     LinkState& link_;

@@ -11,7 +11,7 @@ namespace servoprog::link {
 struct LinkState {
     HidDevice* AdapterDevice = nullptr;  // the checked-out adapter, or none
     bool AdapterAttached = false;        // a matching device is held
-    bool AdapterReady = false;           // it passed CheckAdapter
+    bool AdapterReady = false;           // it passed checkAdapter
     bool AdapterAnnounced = false;       // "Adapter plug-in!" was logged by the last check
     // Request and reply buffers of the block and raw exchanges. Never
     // cleared: bytes a request does not set keep what an earlier one left.

@@ -19,7 +19,7 @@ bool ReportExchange::exchangeChunk() {
     return s_.AdapterDevice->readReport(s_.InReport);
 }
 
-bool ReportExchange::ReadBlock(std::uint8_t command, std::uint16_t address,
+bool ReportExchange::readBlock(std::uint8_t command, std::uint16_t address,
                                std::uint8_t* destination, std::uint16_t count) {
     std::size_t remaining = count;
     while (remaining > 0) {
@@ -36,7 +36,7 @@ bool ReportExchange::ReadBlock(std::uint8_t command, std::uint16_t address,
     return true;
 }
 
-bool ReportExchange::WriteBlock(std::uint8_t command, std::uint16_t address,
+bool ReportExchange::writeBlock(std::uint8_t command, std::uint16_t address,
                                 const std::uint8_t* source, std::uint16_t count) {
     std::size_t remaining = count;
     while (remaining > 0) {
@@ -53,7 +53,7 @@ bool ReportExchange::WriteBlock(std::uint8_t command, std::uint16_t address,
     return true;
 }
 
-bool ReportExchange::SendReport(std::uint8_t command, const std::uint8_t* data, int count) {
+bool ReportExchange::sendReport(std::uint8_t command, const std::uint8_t* data, int count) {
     if (!s_.AdapterReady || s_.AdapterDevice == nullptr) return false;
     if (count < 0 || count > static_cast<int>(kMaxRawPayload)) return false;
     s_.OutReport[0] = kReportId;
@@ -69,7 +69,7 @@ bool ReportExchange::SendReport(std::uint8_t command, const std::uint8_t* data, 
     return s_.AdapterDevice->writeReport(s_.OutReport);
 }
 
-int ReportExchange::ReceiveReport(std::uint8_t* destination, int count) {
+int ReportExchange::receiveReport(std::uint8_t* destination, int count) {
     if (!s_.AdapterReady || s_.AdapterDevice == nullptr) return 0;
     if (count < 1 || count > static_cast<int>(kMaxChunk)) return 0;
     if (!s_.AdapterDevice->readReport(s_.InReport)) return 0;

@@ -19,17 +19,17 @@ public:
 
     // Reads `count` bytes from `address` with `command` into `destination`.
     // True when every chunk got a reply with status != 0 and error == 0.
-    bool ReadBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* destination,
+    bool readBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* destination,
                    std::uint16_t count);
     // Writes `count` bytes; true when every chunk got a reply with status != 0
     // (the error byte is not examined).
-    bool WriteBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* source,
+    bool writeBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* source,
                     std::uint16_t count);
     // One raw request, no reply read. A count of exactly 5 sends length 4 and
     // the last four data bytes (the bootloader version request's shape).
-    bool SendReport(std::uint8_t command, const std::uint8_t* data, int count);
+    bool sendReport(std::uint8_t command, const std::uint8_t* data, int count);
     // One reply; copies `count` payload bytes. Returns count, or 0 on failure.
-    int ReceiveReport(std::uint8_t* destination, int count);
+    int receiveReport(std::uint8_t* destination, int count);
 
 private:
     void setBlockHeader(std::uint8_t command, std::uint16_t address, std::uint8_t length);

@@ -7,7 +7,7 @@
 
 namespace servoprog::link {
 
-PollOutcome ServoPoll::tmr1Timer() {
+PollOutcome ServoPoll::pollTick() {
     if (!link_.AdapterReady || link_.AdapterDevice == nullptr) {
         poll_.PollBusy = false;
         return PollOutcome::AdapterNotReady;
@@ -71,7 +71,7 @@ bool ServoPoll::announcePlugIn(const Report& reply) {
     view_.setInfoLabel(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm, kFirmwareCaption + poll_.ServoFirmware);
 
     std::array<std::uint8_t, kParameterBlockSize> block{};
-    if (!exchange_.ReadBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) {
+    if (!exchange_.readBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) {
         // Whether this servo knows the factory reset is written in the block
         // just missed: keep Default off until a Read finds out, rather than
         // leave the button as the servo before this one had it.

@@ -47,7 +47,7 @@ public:
               BlockHandOff& handOff)
         : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), handOff_(handOff) {}
 
-    PollOutcome tmr1Timer();
+    PollOutcome pollTick();
 
 private:
     bool announcePlugIn(const Report& reply);

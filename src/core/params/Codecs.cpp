@@ -158,29 +158,29 @@ void encodeCompact(const CompactValues& v, std::uint8_t* block) {
 StandardValues standardValuesOf(const EditorModel& e) {
     StandardValues v;
     v.softStart = e.isChecked(CheckBox::SoftStart);
-    v.pulseMode = e.isChecked(CheckBox::NB)    ? PulseMode::NarrowBand
+    v.pulseMode = e.isChecked(CheckBox::NarrowBand)    ? PulseMode::NarrowBand
                   : e.isChecked(CheckBox::SSR) ? PulseMode::SSR
                                                : PulseMode::Range;
-    v.ppmRange = e.position(TrackBar::PPM);
-    v.inversion = e.isChecked(CheckBox::Inv);
-    v.overload = e.isChecked(CheckBox::OLpro);
+    v.ppmRange = e.position(TrackBar::PpmRange);
+    v.inversion = e.isChecked(CheckBox::Inversion);
+    v.overload = e.isChecked(CheckBox::OverloadProtection);
     for (std::size_t i = 0; i < kAllSpins.size(); ++i) v.levels[i] = e.spinValue(kAllSpins[i]);
-    v.lostSignal = e.itemIndex(Combo::LostPPM);
+    v.lostSignal = e.itemIndex(Combo::LostSignal);
     v.angle = e.position(TrackBar::Angle);
     v.neutral = e.position(TrackBar::Neutral);
-    v.sensitivity = e.position(TrackBar::Sensi);
+    v.sensitivity = e.position(TrackBar::Sensitivity);
     v.power = e.position(TrackBar::PWM);
     v.damping = e.position(TrackBar::Damping);
     return v;
 }
 
 CompactValues compactValuesOf(const EditorModel& e) {
-    return {e.isChecked(CheckBox::Inv1), e.position(TrackBar::Power3), e.position(TrackBar::ProPTL2)};
+    return {e.isChecked(CheckBox::CompactInversion), e.position(TrackBar::CompactPower), e.position(TrackBar::ProPtl)};
 }
 
 // --- Editor bindings ---
 
-void ShowParameters(EditorModel& e, const std::uint8_t* block) {
+void showStandardSettings(EditorModel& e, const std::uint8_t* block) {
     const StandardValues v = decodeStandard(block);
     e.setChecked(CheckBox::SoftStart, v.softStart);
 
@@ -189,63 +189,63 @@ void ShowParameters(EditorModel& e, const std::uint8_t* block) {
     switch (v.pulseMode) {
     case PulseMode::NarrowBand:
         e.setChecked(CheckBox::SSR, false);
-        e.setChecked(CheckBox::NB, true);
-        e.setVisible(TrackBar::PPM, false);
-        e.setCaption(Label::Lbl1, "PPM Range: 450~1050 us");
+        e.setChecked(CheckBox::NarrowBand, true);
+        e.setVisible(TrackBar::PpmRange, false);
+        e.setCaption(Label::PpmRange, "PPM Range: 450~1050 us");
         break;
     case PulseMode::SSR:
-        e.setChecked(CheckBox::NB, false);
+        e.setChecked(CheckBox::NarrowBand, false);
         e.setChecked(CheckBox::SSR, true);
-        e.setVisible(TrackBar::PPM, false);
-        e.setCaption(Label::Lbl1, "PPM Range: 130~470 us");
+        e.setVisible(TrackBar::PpmRange, false);
+        e.setCaption(Label::PpmRange, "PPM Range: 130~470 us");
         break;
     case PulseMode::Range:
         e.setChecked(CheckBox::SSR, false);
-        e.setChecked(CheckBox::NB, false);
-        e.setVisible(TrackBar::PPM, false);
-        e.setPosition(TrackBar::PPM, v.ppmRange);
+        e.setChecked(CheckBox::NarrowBand, false);
+        e.setVisible(TrackBar::PpmRange, false);
+        e.setPosition(TrackBar::PpmRange, v.ppmRange);
         break;
     }
 
-    e.setChecked(CheckBox::Inv, v.inversion);
+    e.setChecked(CheckBox::Inversion, v.inversion);
 
     // With overload protection off the level fields keep their values.
-    e.setChecked(CheckBox::OLpro, v.overload);
+    e.setChecked(CheckBox::OverloadProtection, v.overload);
     for (Spin s : kAllSpins) e.setEnabled(s, v.overload);
     if (v.overload)
         for (std::size_t i = 0; i < kAllSpins.size(); ++i) e.setSpinValue(kAllSpins[i], v.levels[i]);
 
-    e.setItemIndex(Combo::LostPPM, v.lostSignal);
+    e.setItemIndex(Combo::LostSignal, v.lostSignal);
     e.setPosition(TrackBar::Angle, v.angle);
     e.setPosition(TrackBar::Neutral, v.neutral);
-    e.setPosition(TrackBar::Sensi, v.sensitivity);
+    e.setPosition(TrackBar::Sensitivity, v.sensitivity);
     e.setPosition(TrackBar::PWM, v.power);
     e.setPosition(TrackBar::Damping, v.damping);
 }
 
-void CollectParameters(const EditorModel& e, std::uint8_t* block) { encodeStandard(standardValuesOf(e), block); }
+void collectStandardSettings(const EditorModel& e, std::uint8_t* block) { encodeStandard(standardValuesOf(e), block); }
 
-void ShowCompactParameters(EditorModel& e, const std::uint8_t* block) {
+void showCompactSettings(EditorModel& e, const std::uint8_t* block) {
     const CompactValues v = decodeCompact(block);
-    e.setChecked(CheckBox::Inv1, v.inversion);
-    e.setPosition(TrackBar::Power3, v.power);
-    e.setPosition(TrackBar::ProPTL2, v.proPTL);
+    e.setChecked(CheckBox::CompactInversion, v.inversion);
+    e.setPosition(TrackBar::CompactPower, v.power);
+    e.setPosition(TrackBar::ProPtl, v.proPTL);
 }
 
-void CollectCompactParameters(const EditorModel& e, std::uint8_t* block) {
+void collectCompactSettings(const EditorModel& e, std::uint8_t* block) {
     encodeCompact(compactValuesOf(e), block);
 }
 
 bool showForModel(int model, EditorModel& editor, const std::uint8_t* block) {
-    if (model == kModelStandard) ShowParameters(editor, block);
-    else if (model == kModelCompact) ShowCompactParameters(editor, block);
+    if (model == kModelStandard) showStandardSettings(editor, block);
+    else if (model == kModelCompact) showCompactSettings(editor, block);
     else return false;
     return true;
 }
 
 bool collectForModel(int model, const EditorModel& editor, std::uint8_t* block) {
-    if (model == kModelStandard) CollectParameters(editor, block);
-    else if (model == kModelCompact) CollectCompactParameters(editor, block);
+    if (model == kModelStandard) collectStandardSettings(editor, block);
+    else if (model == kModelCompact) collectCompactSettings(editor, block);
     else return false;
     return true;
 }

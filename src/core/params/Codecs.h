@@ -19,8 +19,8 @@ namespace servoprog::params {
 
 class EditorModel;
 
-inline constexpr int kModelStandard = 850;  // standard page, ShowParameters/CollectParameters
-inline constexpr int kModelCompact = 855;   // compact page, ShowCompactParameters/CollectCompactParameters
+inline constexpr int kModelStandard = 850;  // standard page, showStandardSettings/collectStandardSettings
+inline constexpr int kModelCompact = 855;   // compact page, showCompactSettings/collectCompactSettings
 inline constexpr int kModelNoCodec = 760;   // read and written back, never decoded
 
 enum class PulseMode { Range, NarrowBand, SSR };
@@ -87,10 +87,10 @@ std::uint8_t encodeLevelTime(double seconds);
 
 // --- Editor bindings (the window's codec operations) ---
 
-void ShowParameters(EditorModel& editor, const std::uint8_t* block);
-void CollectParameters(const EditorModel& editor, std::uint8_t* block);
-void ShowCompactParameters(EditorModel& editor, const std::uint8_t* block);
-void CollectCompactParameters(const EditorModel& editor, std::uint8_t* block);
+void showStandardSettings(EditorModel& editor, const std::uint8_t* block);
+void collectStandardSettings(const EditorModel& editor, std::uint8_t* block);
+void showCompactSettings(EditorModel& editor, const std::uint8_t* block);
+void collectCompactSettings(const EditorModel& editor, std::uint8_t* block);
 
 // The codec of a servo model: 850 and 855 decode/encode and return true; any
 // other model has no codec, leaves editor and block alone and returns false.

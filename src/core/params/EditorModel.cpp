@@ -25,14 +25,14 @@ struct TrackBarInfo {
 };
 
 constexpr std::array<TrackBarInfo, kTrackBarCount> kTrackBarInfo{{
-    {"rztrAngle", Label::Lbl2, Page::Standard},
-    {"rztrNeutral", Label::Lbl6, Page::Standard},
-    {"rztrDamping", Label::Lbl4, Page::Standard},
-    {"rztrPWM", Label::Lbl3, Page::Standard},
-    {"rztrSensi", Label::Lbl5, Page::Standard},
-    {"rztrPPM", Label::Lbl1, Page::Standard},
-    {"rztr3", Label::Lbl13, Page::Compact},
-    {"rztr2", Label::Lbl12, Page::Compact},
+    {"rztrAngle", Label::Angle, Page::Standard},
+    {"rztrNeutral", Label::Neutral, Page::Standard},
+    {"rztrDamping", Label::Damping, Page::Standard},
+    {"rztrPWM", Label::Pwm, Page::Standard},
+    {"rztrSensi", Label::Sensitivity, Page::Standard},
+    {"rztrPPM", Label::PpmRange, Page::Standard},
+    {"rztr3", Label::CompactPower, Page::Compact},
+    {"rztr2", Label::CompactProPtl, Page::Compact},
 }};
 
 struct CheckBoxInfo {
@@ -145,7 +145,7 @@ std::string formatOneDecimal(long double value, char separator) {
 
 EditorModel::EditorModel() {
     // rztrPPM never shows; it only carries the pulse range setting.
-    for (auto c : kAllTrackBars) trackBars_[idx(c)] = {static_cast<int>(settingFor(c).start), true, c != TrackBar::PPM};
+    for (auto c : kAllTrackBars) trackBars_[idx(c)] = {static_cast<int>(settingFor(c).start), true, c != TrackBar::PpmRange};
     for (auto c : kAllSpins) spins_[idx(c)] = {settingFor(c).start, false};
     for (auto c : kAllCheckBoxes) checkBoxes_[idx(c)] = {settingFor(c).start != 0, true};
     for (auto c : kAllCombos) combos_[idx(c)] = {static_cast<int>(settingFor(c).start), true};
@@ -182,12 +182,12 @@ void EditorModel::announce(std::string_view handler) {
 std::string EditorModel::oneDecimal(long double value) const { return formatOneDecimal(value, separator_); }
 
 void EditorModel::startupRefresh() {
-    rztrPPMChange();
-    rztrAngleChange();
-    rztrPWMChange();
-    rztrDampingChange();
-    rztrSensiChange();
-    rztrNeutralChange();
+    ppmRangeChanged();
+    angleChanged();
+    pwmChanged();
+    dampingChanged();
+    sensitivityChanged();
+    neutralChanged();
 }
 
 // --- Track bars ---
@@ -207,14 +207,14 @@ void EditorModel::setPosition(TrackBar c, int position) {
 
 void EditorModel::runChangeHandler(TrackBar c) {
     switch (c) {
-    case TrackBar::Angle: rztrAngleChange(); break;
-    case TrackBar::Neutral: rztrNeutralChange(); break;
-    case TrackBar::Damping: rztrDampingChange(); break;
-    case TrackBar::PWM: rztrPWMChange(); break;
-    case TrackBar::Sensi: rztrSensiChange(); break;
-    case TrackBar::PPM: rztrPPMChange(); break;
-    case TrackBar::Power3: rztr3Change(); break;
-    case TrackBar::ProPTL2: rztr2Change(); break;
+    case TrackBar::Angle: angleChanged(); break;
+    case TrackBar::Neutral: neutralChanged(); break;
+    case TrackBar::Damping: dampingChanged(); break;
+    case TrackBar::PWM: pwmChanged(); break;
+    case TrackBar::Sensitivity: sensitivityChanged(); break;
+    case TrackBar::PpmRange: ppmRangeChanged(); break;
+    case TrackBar::CompactPower: compactPowerChanged(); break;
+    case TrackBar::ProPtl: proptlChanged(); break;
     }
 }
 
@@ -233,12 +233,12 @@ void EditorModel::setChecked(CheckBox c, bool checked) {
 
 void EditorModel::runClickHandler(CheckBox c) {
     switch (c) {
-    case CheckBox::NB: ckNBClick(); break;
-    case CheckBox::SSR: ckSSRClick(); break;
-    case CheckBox::OLpro: ckOLproClick(); break;
+    case CheckBox::NarrowBand: narrowBandClicked(); break;
+    case CheckBox::SSR: ssrClicked(); break;
+    case CheckBox::OverloadProtection: overloadClicked(); break;
     case CheckBox::SoftStart:
-    case CheckBox::Inv:
-    case CheckBox::Inv1: break;  // no click handler
+    case CheckBox::Inversion:
+    case CheckBox::CompactInversion: break;  // no click handler
     }
 }
 
@@ -333,91 +333,91 @@ void EditorModel::setVisible(Label c, bool v) {
 
 // --- Handlers ---
 
-void EditorModel::rztrAngleChange() {
-    announce("rztrAngleChange");
-    setCaption(Label::Lbl2, "Servo Angle: " + std::to_string(position(TrackBar::Angle)));
+void EditorModel::angleChanged() {
+    announce("angleChanged");
+    setCaption(Label::Angle, "Servo Angle: " + std::to_string(position(TrackBar::Angle)));
 }
 
-void EditorModel::rztrNeutralChange() {
-    announce("rztrNeutralChange");
-    setCaption(Label::Lbl6, "Servo Neutral: " + std::to_string(position(TrackBar::Neutral)));
+void EditorModel::neutralChanged() {
+    announce("neutralChanged");
+    setCaption(Label::Neutral, "Servo Neutral: " + std::to_string(position(TrackBar::Neutral)));
 }
 
-void EditorModel::rztrDampingChange() {
-    announce("rztrDampingChange");
-    setCaption(Label::Lbl4, "Damping Factor: " + std::to_string(position(TrackBar::Damping)));
+void EditorModel::dampingChanged() {
+    announce("dampingChanged");
+    setCaption(Label::Damping, "Damping Factor: " + std::to_string(position(TrackBar::Damping)));
 }
 
-void EditorModel::rztrPWMChange() {
-    announce("rztrPWMChange");
-    setCaption(Label::Lbl3, "PWM Power: " + oneDecimal(position(TrackBar::PWM) * 100.0L / 255) + " %");
+void EditorModel::pwmChanged() {
+    announce("pwmChanged");
+    setCaption(Label::Pwm, "PWM Power: " + oneDecimal(position(TrackBar::PWM) * 100.0L / 255) + " %");
 }
 
-void EditorModel::rztrSensiChange() {
-    announce("rztrSensiChange");
-    setCaption(Label::Lbl5, "Sensitivity: " + std::string(textAt(kSensitivityNames, position(TrackBar::Sensi))));
+void EditorModel::sensitivityChanged() {
+    announce("sensitivityChanged");
+    setCaption(Label::Sensitivity, "Sensitivity: " + std::string(textAt(kSensitivityNames, position(TrackBar::Sensitivity))));
 }
 
-void EditorModel::rztrPPMChange() {
-    announce("rztrPPMChange");
-    setCaption(Label::Lbl1, "PPM Range: " + std::string(textAt(kPpmRangeTexts, position(TrackBar::PPM))));
-    setVisible(TrackBar::PPM, false);
+void EditorModel::ppmRangeChanged() {
+    announce("ppmRangeChanged");
+    setCaption(Label::PpmRange, "PPM Range: " + std::string(textAt(kPpmRangeTexts, position(TrackBar::PpmRange))));
+    setVisible(TrackBar::PpmRange, false);
 }
 
-void EditorModel::rztr3Change() {
-    announce("rztr3Change");
-    setCaption(Label::Lbl13, "PWM Power: " + oneDecimal(position(TrackBar::Power3) * 100.0L / 255) + " %");
+void EditorModel::compactPowerChanged() {
+    announce("compactPowerChanged");
+    setCaption(Label::CompactPower, "PWM Power: " + oneDecimal(position(TrackBar::CompactPower) * 100.0L / 255) + " %");
 }
 
-void EditorModel::rztr2Change() {
-    announce("rztr2Change");
-    setCaption(Label::Lbl12, "ProPTL: " + oneDecimal(position(TrackBar::ProPTL2) * 0.1L) + " s");
+void EditorModel::proptlChanged() {
+    announce("proptlChanged");
+    setCaption(Label::CompactProPtl, "ProPTL: " + oneDecimal(position(TrackBar::ProPtl) * 0.1L) + " s");
 }
 
 // Narrow band and SSR exclude each other. Ticking one while the other is
 // ticked is undone at once (the repeated click finds the state unchanged and
 // stops); entering a mode rescales the travel to the mode's pulse range and
 // leaving it scales it back.
-void EditorModel::ckNBClick() {
-    announce("ckNBClick");
+void EditorModel::narrowBandClicked() {
+    announce("narrowBandClicked");
     if (isChecked(CheckBox::SSR)) {
-        setChecked(CheckBox::NB, false);
+        setChecked(CheckBox::NarrowBand, false);
         return;
     }
-    setVisible(TrackBar::PPM, false);
-    if (isChecked(CheckBox::NB)) {
+    setVisible(TrackBar::PpmRange, false);
+    if (isChecked(CheckBox::NarrowBand)) {
         setEnabled(CheckBox::SSR, false);
-        setCaption(Label::Lbl1, "PPM Range: 450~1050 us");
+        setCaption(Label::PpmRange, "PPM Range: 450~1050 us");
         setPosition(TrackBar::Angle, position(TrackBar::Angle) / 2);
     } else {
         setEnabled(CheckBox::SSR, true);
-        rztrPPMChange();
+        ppmRangeChanged();
         setPosition(TrackBar::Angle, position(TrackBar::Angle) * 2);
     }
 }
 
-void EditorModel::ckSSRClick() {
-    announce("ckSSRClick");
-    if (isChecked(CheckBox::NB)) {
+void EditorModel::ssrClicked() {
+    announce("ssrClicked");
+    if (isChecked(CheckBox::NarrowBand)) {
         setChecked(CheckBox::SSR, false);
         return;
     }
     if (isChecked(CheckBox::SSR)) {
-        setEnabled(CheckBox::NB, false);
-        setVisible(TrackBar::PPM, false);
-        setCaption(Label::Lbl1, "PPM Range: 130~470 us");
+        setEnabled(CheckBox::NarrowBand, false);
+        setVisible(TrackBar::PpmRange, false);
+        setCaption(Label::PpmRange, "PPM Range: 130~470 us");
         setPosition(TrackBar::Angle, ssrNarrowedAngle(position(TrackBar::Angle)));
     } else {
-        setEnabled(CheckBox::NB, true);
-        setVisible(TrackBar::PPM, false);
-        rztrPPMChange();
+        setEnabled(CheckBox::NarrowBand, true);
+        setVisible(TrackBar::PpmRange, false);
+        ppmRangeChanged();
         setPosition(TrackBar::Angle, static_cast<int>(position(TrackBar::Angle) * kSsrWidenFactor));
     }
 }
 
-void EditorModel::ckOLproClick() {
-    announce("ckOLproClick");
-    const bool on = isChecked(CheckBox::OLpro);
+void EditorModel::overloadClicked() {
+    announce("overloadClicked");
+    const bool on = isChecked(CheckBox::OverloadProtection);
     for (auto s : kAllSpins) setEnabled(s, on);
 }
 

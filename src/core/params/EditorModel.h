@@ -31,20 +31,20 @@ enum class TrackBar {
     Neutral,
     Damping,
     PWM,
-    Sensi,
-    PPM,      // hidden, as its caption
-    Power3,   // compact page
-    ProPTL2,  // compact page
+    Sensitivity,
+    PpmRange,  // hidden, as its caption
+    CompactPower,  // compact page
+    ProPtl,        // compact page
 };
 inline constexpr std::size_t kTrackBarCount = 8;
 
 enum class CheckBox {
-    SoftStart,  // ckSoftStart "Soft Start"
-    Inv,        // ckInv "Inversion"
-    NB,         // ckNB "Narrow Band"
-    SSR,        // ckSSR "SANWA SSR"
-    OLpro,      // ckOLpro "Over Load Protection"
-    Inv1,       // ck1 "Inversion", compact page
+    SoftStart,
+    Inversion,
+    NarrowBand,
+    SSR,
+    OverloadProtection,
+    CompactInversion,  // compact page
 };
 inline constexpr std::size_t kCheckBoxCount = 6;
 
@@ -60,39 +60,39 @@ enum class Spin {
 inline constexpr std::size_t kSpinCount = 6;
 
 enum class Combo {
-    LostPPM,  // cbbLostPPM: "Release", "Keep Position", "Go Neutral Position"
+    LostSignal,  // "Release", "Keep Position", "Go Neutral Position"
 };
 inline constexpr std::size_t kComboCount = 1;
 
-// Caption labels. There is no lbl11 on either page.
+// Caption labels.
 enum class Label {
-    Lbl1,   // PPM range (hidden)
-    Lbl2,   // angle
-    Lbl3,   // PWM power
-    Lbl4,   // damping
-    Lbl5,   // sensitivity
-    Lbl6,   // neutral
-    Lbl7,   // "Lose PPM Protection"
-    Lbl8,   // "Level 1: "
-    Lbl9,   // "Level 2: "
-    Lbl10,  // "Level 3: "
-    Lbl12,  // ProPTL (compact page)
-    Lbl13,  // PWM power (compact page)
+    PpmRange,  // hidden
+    Angle,
+    Pwm,
+    Damping,
+    Sensitivity,
+    Neutral,
+    LostSignal,  // "Lose PPM Protection"
+    Level1,      // "Level 1: "
+    Level2,
+    Level3,
+    CompactProPtl,
+    CompactPower,
 };
 inline constexpr std::size_t kLabelCount = 12;
 
 // Every control of a kind, in declaration order, for loops over the pages.
 inline constexpr std::array<TrackBar, kTrackBarCount> kAllTrackBars{
     TrackBar::Angle, TrackBar::Neutral, TrackBar::Damping, TrackBar::PWM,
-    TrackBar::Sensi, TrackBar::PPM,     TrackBar::Power3,  TrackBar::ProPTL2};
+    TrackBar::Sensitivity, TrackBar::PpmRange,     TrackBar::CompactPower,  TrackBar::ProPtl};
 inline constexpr std::array<CheckBox, kCheckBoxCount> kAllCheckBoxes{
-    CheckBox::SoftStart, CheckBox::Inv, CheckBox::NB, CheckBox::SSR, CheckBox::OLpro, CheckBox::Inv1};
+    CheckBox::SoftStart, CheckBox::Inversion, CheckBox::NarrowBand, CheckBox::SSR, CheckBox::OverloadProtection, CheckBox::CompactInversion};
 inline constexpr std::array<Spin, kSpinCount> kAllSpins{
     Spin::L1PWM, Spin::L1Time, Spin::L2PWM, Spin::L2Time, Spin::L3PWM, Spin::L3Time};
-inline constexpr std::array<Combo, kComboCount> kAllCombos{Combo::LostPPM};
+inline constexpr std::array<Combo, kComboCount> kAllCombos{Combo::LostSignal};
 inline constexpr std::array<Label, kLabelCount> kAllLabels{
-    Label::Lbl1, Label::Lbl2, Label::Lbl3, Label::Lbl4,  Label::Lbl5,  Label::Lbl6,
-    Label::Lbl7, Label::Lbl8, Label::Lbl9, Label::Lbl10, Label::Lbl12, Label::Lbl13};
+    Label::PpmRange, Label::Angle, Label::Pwm, Label::Damping,  Label::Sensitivity,  Label::Neutral,
+    Label::LostSignal, Label::Level1, Label::Level2, Label::Level3, Label::CompactProPtl, Label::CompactPower};
 
 // The component names of the window ("rztrAngle", "ckNB", "edtL1PWM",
 // "cbbLostPPM", "lbl2"); the GUI uses them as object names.
@@ -132,7 +132,7 @@ public:
         virtual void spinChanged(Spin, Aspect) {}
         virtual void comboChanged(Combo, Aspect) {}
         virtual void labelChanged(Label, Aspect) {}
-        // A handler such as "rztrAngleChange" or "ckNBClick" starts to run.
+        // A handler such as "angleChanged" or "narrowBandClicked" starts to run.
         virtual void handlerRan(std::string_view) {}
     };
 
@@ -210,17 +210,17 @@ public:
     void setVisible(Label c, bool visible);
 
     // --- Handlers, as the window publishes them ---
-    void rztrAngleChange();
-    void rztrNeutralChange();
-    void rztrDampingChange();
-    void rztrPWMChange();
-    void rztrSensiChange();
-    void rztrPPMChange();
-    void rztr3Change();
-    void rztr2Change();
-    void ckNBClick();
-    void ckSSRClick();
-    void ckOLproClick();
+    void angleChanged();
+    void neutralChanged();
+    void dampingChanged();
+    void pwmChanged();
+    void sensitivityChanged();
+    void ppmRangeChanged();
+    void compactPowerChanged();
+    void proptlChanged();
+    void narrowBandClicked();
+    void ssrClicked();
+    void overloadClicked();
 
 private:
     struct TrackBarState {

@@ -70,7 +70,7 @@ public:
     virtual std::optional<std::string> askOpenFile(OpenFilter filter) = 0;
     virtual std::optional<std::string> askSaveFile() = 0;
     // The firmware confirmation dialog Form2: shows `question` modally and
-    // returns its Confirmed answer (kept between showings by the dialog).
+    // returns its confirmed answer (kept between showings by the dialog).
     virtual bool askFirmwareConfirm(std::string_view question) = 0;
 
     // Error message box with an OK button.

@@ -17,13 +17,13 @@ int readCommandModel(const std::uint8_t identity[4]) {
     return 0;
 }
 
-ReadOutcome ServoCommands::imgReadClick() {
+ReadOutcome ServoCommands::readSettings() {
     if (!link_.AdapterReady || poll_.PollBusy) {
         view_.logAppend(msg::kReadNotReady);
         return ReadOutcome::NotReady;
     }
     std::array<std::uint8_t, kIdentitySize> identity{};
-    const bool identified = exchange_.ReadBlock(CmdIdentify, 0, identity.data(), kIdentitySize);
+    const bool identified = exchange_.readBlock(CmdIdentify, 0, identity.data(), kIdentitySize);
     const int model = identified ? readCommandModel(identity.data()) : 0;
     if (model == 0) {
         view_.logAppend(msg::kReadNoServo);
@@ -43,7 +43,7 @@ ReadOutcome ServoCommands::imgReadClick() {
     clock_.sleepMs(kChunkPauseMs);
 
     BlockBytes block{};
-    if (!exchange_.ReadBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) {
+    if (!exchange_.readBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) {
         view_.logAppend(msg::kReadFailed);
         return ReadOutcome::Failed;
     }
@@ -57,13 +57,13 @@ ReadOutcome ServoCommands::imgReadClick() {
         view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption + poll_.ServoManufacture);
         poll_.DefaultAvailable = defaultAvailableFor(model, block.data());
         view_.setDefaultEnabled(poll_.DefaultAvailable);
-        ShowParameters(editor_, block.data());
+        showStandardSettings(editor_, block.data());
         break;
     case 855:
         poll_.ServoName = servoNameFromBlock(block.data());
         poll_.DefaultAvailable = defaultAvailableFor(model, block.data());
         view_.setDefaultEnabled(poll_.DefaultAvailable);
-        ShowCompactParameters(editor_, block.data());
+        showCompactSettings(editor_, block.data());
         break;
     default:  // 760: read but never decoded
         return ReadOutcome::NotDecoded;
@@ -73,7 +73,7 @@ ReadOutcome ServoCommands::imgReadClick() {
     return ReadOutcome::Ok;
 }
 
-WriteOutcome ServoCommands::img5Click() {
+WriteOutcome ServoCommands::writeSettings() {
     if (!link_.AdapterReady || poll_.ServoModel == 0 || poll_.PollBusy) {
         view_.logAppend(msg::kWriteNotReady);
         return WriteOutcome::NotReady;
@@ -81,14 +81,14 @@ WriteOutcome ServoCommands::img5Click() {
     // The encoders lay the editor's values over the servo's own block, so
     // everything they do not govern goes back exactly as the servo holds it.
     BlockBytes fresh{};
-    if (!exchange_.ReadBlock(CmdReadParams, 0, fresh.data(), kParameterBlockSize)) {
+    if (!exchange_.readBlock(CmdReadParams, 0, fresh.data(), kParameterBlockSize)) {
         view_.logAppend(msg::kWriteReadFailed);
         return WriteOutcome::ReadFailed;
     }
     block_ = fresh;
     collectForModel(poll_.ServoModel, editor_, block_.data());  // a 760 goes back as read
 
-    if (!exchange_.WriteBlock(CmdWriteParams, 0, block_.data(), kParameterBlockSize)) {
+    if (!exchange_.writeBlock(CmdWriteParams, 0, block_.data(), kParameterBlockSize)) {
         view_.logAppend(msg::kWriteFailed);
         return WriteOutcome::Failed;
     }
@@ -96,13 +96,13 @@ WriteOutcome ServoCommands::img5Click() {
     return WriteOutcome::Ok;
 }
 
-DefaultOutcome ServoCommands::vgcrnrbtnCornerButton9Click() {
+DefaultOutcome ServoCommands::restoreDefaults() {
     if (!link_.AdapterReady || poll_.PollBusy) return DefaultOutcome::NotReady;
     // The window's Default button is disabled by the same flag; this guard
     // keeps every other road (a shortcut, servoctl) to the same rule.
     if (!poll_.DefaultAvailable) return DefaultOutcome::NotAvailable;
     std::uint8_t answer = 0;
-    if (exchange_.ReadBlock(CmdDefaults, 0, &answer, 1) && answer == kDefaultsDone) {
+    if (exchange_.readBlock(CmdDefaults, 0, &answer, 1) && answer == kDefaultsDone) {
         view_.logAppend(msg::kDefaultOk);
         return DefaultOutcome::Ok;
     }
@@ -113,7 +113,7 @@ DefaultOutcome ServoCommands::vgcrnrbtnCornerButton9Click() {
 ServoCommands::Verification ServoCommands::verifyWrite() {
     Verification v;
     BlockBytes stored{};
-    if (!link_.AdapterReady || !exchange_.ReadBlock(CmdReadParams, 0, stored.data(), kParameterBlockSize)) return v;
+    if (!link_.AdapterReady || !exchange_.readBlock(CmdReadParams, 0, stored.data(), kParameterBlockSize)) return v;
     v.readBack = true;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (stored[i] != block_[i]) {

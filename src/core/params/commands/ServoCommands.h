@@ -60,9 +60,9 @@ public:
         : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), editor_(editor),
           block_(parameterBlock) {}
 
-    ReadOutcome imgReadClick();
-    WriteOutcome img5Click();
-    DefaultOutcome vgcrnrbtnCornerButton9Click();
+    ReadOutcome readSettings();
+    WriteOutcome writeSettings();
+    DefaultOutcome restoreDefaults();
 
     // The block the last successful Read got from the servo.
     const BlockBytes& lastReadBlock() const { return lastRead_; }
