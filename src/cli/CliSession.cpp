@@ -56,8 +56,8 @@ void CliSession::connectAdapter() {
     for (;;) {
         pump();
         const auto& link = controller_->linkState();
-        if (link.AdapterReady) return;
-        if (link.AdapterAttached) throw CliExit(kExitNoAdapter, "the adapter failed its check (unexpected mode or no answer)");
+        if (link.adapterReady) return;
+        if (link.adapterAttached) throw CliExit(kExitNoAdapter, "the adapter failed its check (unexpected mode or no answer)");
         if (steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(milliseconds(std::min(devices_->pumpIntervalMs(), 50u)));
     }

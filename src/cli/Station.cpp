@@ -29,7 +29,7 @@ std::string utcNow() {
 Station::Station(CliSession& session, StationOptions options, std::FILE* out)
     : session_(session), options_(std::move(options)), out_(out) {}
 
-bool Station::adapterPresent() const { return session_.controller().linkState().AdapterReady; }
+bool Station::adapterPresent() const { return session_.controller().linkState().adapterReady; }
 
 void Station::tickAndPump() {
     // Between poll ticks the device controller is pumped, as the window's
@@ -48,16 +48,16 @@ Station::Wait Station::waitForPlugIn() {
     for (;;) {
         if (interrupted) return Wait::Stopped;
         if (!adapterPresent()) return Wait::AdapterLost;
-        const bool before = poll.ServoWasPresent;
+        const bool before = poll.servoWasPresent;
         tickAndPump();
         if (!adapterPresent()) return Wait::AdapterLost;
-        if (!before && poll.ServoPresent) return Wait::Servo;
+        if (!before && poll.servoPresent) return Wait::Servo;
     }
 }
 
 Station::Wait Station::waitForRemoval() {
     auto& poll = session_.controller().pollState();
-    while (poll.ServoPresent || poll.PollBusy) {
+    while (poll.servoPresent || poll.pollBusy) {
         if (!adapterPresent()) return Wait::AdapterLost;
         tickAndPump();
     }
@@ -101,7 +101,7 @@ std::string Station::settingsHash() const {
     // FNV-1a over the settings as the editor holds them: equal for every servo
     // programmed from the same file, whatever each servo's name and date.
     const auto& editor = session_.editor();
-    const int model = session_.controller().pollState().ServoModel;
+    const int model = session_.controller().pollState().servoModel;
     std::uint32_t hash = 2166136261u;
     for (const auto& s : params::settingsFor(model)) {
         for (char c : std::string(s.name) + "=" + params::formatSetting(editor, s) + ";") {
@@ -115,8 +115,8 @@ std::string Station::settingsHash() const {
 
 void Station::report(unsigned index, const std::optional<std::string>& failure) {
     const auto& poll = session_.controller().pollState();
-    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, text::printable(poll.ServoName).c_str(),
-                 text::printable(poll.ServoFirmware).c_str(), text::printable(poll.ServoManufacture).c_str(),
+    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, text::printable(poll.servoName).c_str(),
+                 text::printable(poll.servoFirmware).c_str(), text::printable(poll.servoManufacture).c_str(),
                  text::printable(failure ? "FAIL " + *failure : "PASS").c_str());
     std::fflush(out_);
     if (options_.csvLog) appendCsv(index, failure);
@@ -131,8 +131,8 @@ void Station::appendCsv(unsigned index, const std::optional<std::string>& failur
     const auto& poll = session_.controller().pollState();
     if (fresh) std::fputs("time,count,name,firmware,date,settings,result\n", csv);
     const std::string row =
-        csvField(utcNow()) + "," + csvField(std::to_string(index)) + "," + csvField(poll.ServoName) + "," +
-        csvField(poll.ServoFirmware) + "," + csvField(poll.ServoManufacture) + "," + csvField(settingsHash()) + "," +
+        csvField(utcNow()) + "," + csvField(std::to_string(index)) + "," + csvField(poll.servoName) + "," +
+        csvField(poll.servoFirmware) + "," + csvField(poll.servoManufacture) + "," + csvField(settingsHash()) + "," +
         csvField(failure ? "FAIL " + *failure : "PASS") + "\n";
     std::fputs(row.c_str(), csv);
     if (std::fclose(csv) != 0) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);

@@ -28,17 +28,17 @@ CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitS
         const auto& poll = session.controller().pollState();
 
         Record r;
-        r.push_back({"adapter", link.AdapterDevice ? link.AdapterDevice->productString() : ""});
+        r.push_back({"adapter", link.adapterDevice ? link.adapterDevice->productString() : ""});
         r.push_back({"adapter-mode", "6", true});
-        if (!poll.ServoPresent) {
+        if (!poll.servoPresent) {
             r.push_back({"servo", "none"});
         } else {
             r.push_back({"servo", "present"});
-            r.push_back({"model", std::to_string(poll.ServoModel), true});
-            r.push_back({"firmware", poll.ServoFirmware});
-            r.push_back({"name", poll.ServoName});
-            r.push_back({"manufacture", poll.ServoManufacture});
-            r.push_back({"default-available", poll.DefaultAvailable ? "yes" : "no"});
+            r.push_back({"model", std::to_string(poll.servoModel), true});
+            r.push_back({"firmware", poll.servoFirmware});
+            r.push_back({"name", poll.servoName});
+            r.push_back({"manufacture", poll.servoManufacture});
+            r.push_back({"default-available", poll.defaultAvailable ? "yes" : "no"});
         }
         printRecord(r, *json);
         exitStatus = kExitOk;

@@ -16,10 +16,10 @@ namespace {
 void identityFields(Record& r, CliSession& session) {
     const auto& poll = session.controller().pollState();
     // Read finds the manufacture date only in an 850's block.
-    r.push_back({"model", std::to_string(poll.ServoModel), true});
-    r.push_back({"firmware", poll.ServoFirmware});
-    r.push_back({"name", poll.ServoName});
-    if (poll.ServoModel == 850) r.push_back({"manufacture", poll.ServoManufacture});
+    r.push_back({"model", std::to_string(poll.servoModel), true});
+    r.push_back({"firmware", poll.servoFirmware});
+    r.push_back({"name", poll.servoName});
+    if (poll.servoModel == 850) r.push_back({"manufacture", poll.servoManufacture});
 }
 
 void saveBlock(const std::string& path, std::array<std::uint8_t, 95> block) {
@@ -44,7 +44,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
             exitStatus = session.fail();
             return;
         }
-        const int model = session.controller().pollState().ServoModel;
+        const int model = session.controller().pollState().servoModel;
         Record r;
         identityFields(r, session);
         appendSettings(r, session.editor(), model);
@@ -78,7 +78,7 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         } else {
             session.requireServoSettings();
         }
-        const int model = controller.pollState().ServoModel;
+        const int model = controller.pollState().servoModel;
         if (!sets->empty() && params::settingsFor(model).empty()) {
             // A fact of the device, not of the command line: exit 1.
             throw CliExit(kExitFailed, model == 0 ? "no servo this tool knows is in the adapter; nothing was written"
@@ -120,7 +120,7 @@ CommandRegistration defaultCommand(40, [](CLI::App& app, GlobalOptions& globals,
         // so make sure that was read. Without a recognised servo, or after a
         // poll that got no answer, the flow decides as the window's button does.
         const auto& poll = session.controller().pollState();
-        if (poll.ServoPresent && !poll.PollBusy) session.requireServoSettings();
+        if (poll.servoPresent && !poll.pollBusy) session.requireServoSettings();
         switch (session.controller().restoreDefaults()) {
         case params::DefaultOutcome::Ok:
             exitStatus = kExitOk;

@@ -1,4 +1,4 @@
-// A picture element (img1, img7, ...): shows a pixmap, or nothing for a hot
+// A picture element (topBanner, makerLink, ...): shows a pixmap, or nothing for a hot
 // spot, and reports mouse presses and clicks. A click is a left-button press
 // and release inside the element, as the original pictures' OnClick.
 #pragma once

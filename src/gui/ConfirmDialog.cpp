@@ -49,7 +49,7 @@ ConfirmDialog::ConfirmDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
     btn2_ = makeButton(this, "btn2", "No", 264);
     setTabOrder(btn1_, btn2_);
 
-    connect(img1_, &ClickablePicture::pressed, this, &ConfirmDialog::img1MouseDown);
+    connect(img1_, &ClickablePicture::pressed, this, &ConfirmDialog::bannerPressed);
     connect(btn1_, &QPushButton::clicked, this, &ConfirmDialog::yesClicked);
     connect(btn2_, &QPushButton::clicked, this, &ConfirmDialog::noClicked);
 }
@@ -58,7 +58,7 @@ void ConfirmDialog::setQuestion(const QString& text) { ilbl1_->setText(text); }
 
 QString ConfirmDialog::question() const { return ilbl1_->text(); }
 
-void ConfirmDialog::img1MouseDown(Qt::MouseButton) {
+void ConfirmDialog::bannerPressed(Qt::MouseButton) {
     // Any button on the background moves the dialog while it is held.
     if (QWindow* handle = windowHandle()) handle->startSystemMove();
 }

@@ -35,7 +35,7 @@ public:
     void done(int result) override;
 
 public slots:
-    void img1MouseDown(Qt::MouseButton button);
+    void bannerPressed(Qt::MouseButton button);
     void yesClicked();
     void noClicked();
 

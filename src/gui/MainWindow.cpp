@@ -105,10 +105,10 @@ MainWindow::MainWindow(std::unique_ptr<link::DeviceController> devices, QWidget*
 
     w_ = buildMainWindowLayout(this);
     editor_.setDecimalSeparator(localeDecimalSeparator());
-    editorPages_ = std::make_unique<EditorPages>(editor_, w_.cxtbsht1, w_.cxtbsht4);
+    editorPages_ = std::make_unique<EditorPages>(editor_, w_.standardPage, w_.compactPage);
     // The information box and the support hot spot lie above the controls.
-    w_.cxgrpbx2->raise();
-    w_.img8->raise();
+    w_.standardIdentity->raise();
+    w_.supportLink->raise();
     showConnection(false);
 
     pollTimer_ = new QTimer(this);
@@ -166,10 +166,10 @@ void MainWindow::connectEvents() {
     for (std::size_t i = 0; i < kCommandHandlers.size(); ++i) {
         connect(w_.commands[i], &QAbstractButton::clicked, this, kCommandHandlers[i]);
     }
-    connect(w_.img1, &ClickablePicture::pressed, this, &MainWindow::img1MouseDown);
-    connect(w_.img2, &ClickablePicture::pressed, this, &MainWindow::img1MouseDown);
-    connect(w_.img7, &ClickablePicture::clicked, this, &MainWindow::makerLinkClicked);
-    connect(w_.img8, &ClickablePicture::clicked, this, &MainWindow::supportLinkClicked);
+    connect(w_.topBanner, &ClickablePicture::pressed, this, &MainWindow::bannerPressed);
+    connect(w_.bottomBanner, &ClickablePicture::pressed, this, &MainWindow::bannerPressed);
+    connect(w_.makerLink, &ClickablePicture::clicked, this, &MainWindow::makerLinkClicked);
+    connect(w_.supportLink, &ClickablePicture::clicked, this, &MainWindow::supportLinkClicked);
     connect(pollTimer_, &QTimer::timeout, this, &MainWindow::pollTick);
     connect(devicePump_, &QTimer::timeout, this, &MainWindow::pumpDevices);
 }
@@ -223,8 +223,8 @@ void MainWindow::shutDown() {
 }
 
 void MainWindow::showConnection(bool connected) {
-    QLabel* shown = connected ? w_.imgConn : w_.imgNoConn;
-    QLabel* hidden = connected ? w_.imgNoConn : w_.imgConn;
+    QLabel* shown = connected ? w_.connectedIndicator : w_.disconnectedIndicator;
+    QLabel* hidden = connected ? w_.disconnectedIndicator : w_.connectedIndicator;
     hidden->hide();
     shown->move(kIndicatorLeft, shown->y());
     shown->show();
@@ -282,7 +282,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void MainWindow::img1MouseDown(Qt::MouseButton) {
+void MainWindow::bannerPressed(Qt::MouseButton) {
     // Any button moves the window while it is held. Platforms without window
     // moving (offscreen) refuse; there is nothing to report then.
     if (QWindow* handle = windowHandle()) handle->startSystemMove();
@@ -313,10 +313,10 @@ void MainWindow::openWebPage(std::string_view address) {
 
 // --- View ---
 
-void MainWindow::logAppend(std::string_view line) { w_.cxm1->appendLine(shownText(line)); }
-void MainWindow::logClear() { w_.cxm1->clear(); }
-void MainWindow::logReplaceLast(std::string_view line) { w_.cxm1->replaceLastLine(shownText(line)); }
-void MainWindow::logRepaint() { w_.cxm1->requestRepaint(); }
+void MainWindow::logAppend(std::string_view line) { w_.statusLog->appendLine(shownText(line)); }
+void MainWindow::logClear() { w_.statusLog->clear(); }
+void MainWindow::logReplaceLast(std::string_view line) { w_.statusLog->replaceLastLine(shownText(line)); }
+void MainWindow::logRepaint() { w_.statusLog->requestRepaint(); }
 
 void MainWindow::setInfoLabel(InfoLabel label, std::string_view text) {
     QLabel* l = w_.infoLabels[static_cast<std::size_t>(label)];
@@ -325,7 +325,7 @@ void MainWindow::setInfoLabel(InfoLabel label, std::string_view text) {
 }
 
 void MainWindow::showParameterPage(ParameterPage page) {
-    w_.cxpgcntrl1->setCurrentWidget(page == ParameterPage::Compact ? w_.cxtbsht4 : w_.cxtbsht1);
+    w_.settingsPages->setCurrentWidget(page == ParameterPage::Compact ? w_.compactPage : w_.standardPage);
 }
 
 void MainWindow::setDefaultEnabled(bool enabled) {
@@ -343,7 +343,7 @@ std::optional<std::string> MainWindow::askOpenFile(OpenFilter filter) {
     }
     const QString config = QStringLiteral("Servo config file(*.svo) (*.svo)");
     const QString firmware = QStringLiteral("Servo firewire file(*.sfw) (*.sfw)");
-    QString selected = filter == OpenFilter::ServoFirmware ? firmware : config;
+    QString selected = filter == OpenFilter::servoFirmware ? firmware : config;
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
                                                       config + QStringLiteral(";;") + firmware, &selected);
     if (path.isEmpty()) return std::nullopt;

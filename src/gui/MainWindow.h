@@ -86,7 +86,7 @@ public:
     void start();
     void shutDown();
     void showConnection(bool connected);
-    void img1MouseDown(Qt::MouseButton button);
+    void bannerPressed(Qt::MouseButton button);
     void readSettings();
     void writeSettings();
     void openSettingsFile();

@@ -133,23 +133,23 @@ QLabel* indicator(QWidget* parent, const char* name, const QPixmap& icon) {
 }
 
 void buildParameterPages(MainWindowWidgets& w) {
-    w.cxpgcntrl1 = hiddenTabPageControl(w.rzpnl1, "cxpgcntrl1");
-    w.cxpgcntrl1->setGeometry(10, 0, 765, 350);
+    w.settingsPages = hiddenTabPageControl(w.panel, "cxpgcntrl1");
+    w.settingsPages->setGeometry(10, 0, 765, 350);
 
     // Standard page: background stretched over the page.
-    w.cxtbsht1 = page(w.cxpgcntrl1, "cxtbsht1");
-    w.img4 = picture(w.cxtbsht1, "img4", QRect(0, 0, 765, 350), artwork::standardPage());
-    w.img4->setScaledContents(true);
-    w.cxgrpbx2 = infoBox(w.cxtbsht1, "cxgrpbx2", QStringLiteral("  Servo Information  "), QStringLiteral("red"),
+    w.standardPage = page(w.settingsPages, "cxtbsht1");
+    w.standardBackground = picture(w.standardPage, "img4", QRect(0, 0, 765, 350), artwork::standardPage());
+    w.standardBackground->setScaledContents(true);
+    w.standardIdentity = infoBox(w.standardPage, "cxgrpbx2", QStringLiteral("  Servo Information  "), QStringLiteral("red"),
                          QRect(360, 232, 201, 81));
-    w.img8 = picture(w.cxtbsht1, "img8", QRect(408, 0, 201, 41));
-    w.img8->setCursor(Qt::PointingHandCursor);
-    w.img8->setToolTip(QString::fromUtf8(build::kSupportUrl.data(), qsizetype(build::kSupportUrl.size())));
+    w.supportLink = picture(w.standardPage, "img8", QRect(408, 0, 201, 41));
+    w.supportLink->setCursor(Qt::PointingHandCursor);
+    w.supportLink->setToolTip(QString::fromUtf8(build::kSupportUrl.data(), qsizetype(build::kSupportUrl.size())));
 
     // Compact page: background drawn unscaled at the top left.
-    w.cxtbsht4 = page(w.cxpgcntrl1, "cxtbsht4");
-    w.img9 = picture(w.cxtbsht4, "img9", QRect(0, 0, 765, 350), artwork::compactPage());
-    w.cxgrpbx4 = infoBox(w.cxtbsht4, "cxgrpbx4", QStringLiteral("Servo Information"), QStringLiteral("white"),
+    w.compactPage = page(w.settingsPages, "cxtbsht4");
+    w.compactBackground = picture(w.compactPage, "img9", QRect(0, 0, 765, 350), artwork::compactPage());
+    w.compactIdentity = infoBox(w.compactPage, "cxgrpbx4", QStringLiteral("Servo Information"), QStringLiteral("white"),
                          QRect(64, 168, 185, 81));
 
     // Information labels: bold 12 px on the standard page, regular on the
@@ -157,22 +157,22 @@ void buildParameterPages(MainWindowWidgets& w) {
     // the box's area.
     const std::array<QPoint, 6> at{QPoint(8, 16), QPoint(8, 36), QPoint(8, 56),
                                    QPoint(72, 184), QPoint(72, 204), QPoint(8, 56)};
-    const std::array<QWidget*, 6> parent{w.cxgrpbx2, w.cxgrpbx2, w.cxgrpbx2, w.cxtbsht4, w.cxtbsht4, w.cxgrpbx4};
+    const std::array<QWidget*, 6> parent{w.standardIdentity, w.standardIdentity, w.standardIdentity, w.compactPage, w.compactPage, w.compactIdentity};
     for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {
         const auto& info = kInfoLabels[i];
         w.infoLabels[i] = whiteLabel(parent[i], info.name, QString::fromLatin1(info.caption),
                                      arial(12, info.standardPage), at[i]);
     }
-    w.cxpgcntrl1->setCurrentWidget(w.cxtbsht1);
+    w.settingsPages->setCurrentWidget(w.standardPage);
 }
 
 void buildCommandColumn(MainWindowWidgets& w) {
-    w.vgscn1 = make<QWidget>(w.rzpnl1, "vgscn1");
-    w.vgscn1->setGeometry(640, 30, 105, 313);
-    fill(w.vgscn1, artwork::colors::kBand);
+    w.commandColumn = make<QWidget>(w.panel, "vgscn1");
+    w.commandColumn->setGeometry(640, 30, 105, 313);
+    fill(w.commandColumn, artwork::colors::kBand);
     for (std::size_t i = 0; i < kCommandButtons.size(); ++i) {
         const auto& info = kCommandButtons[i];
-        auto* b = new CornerButton(QString::fromLatin1(info.text), w.vgscn1);
+        auto* b = new CornerButton(QString::fromLatin1(info.text), w.commandColumn);
         b->setObjectName(QString::fromLatin1(info.name));
         b->setGeometry(10, info.top, 80, 28);
         w.commands[i] = b;
@@ -188,36 +188,36 @@ MainWindowWidgets buildMainWindowLayout(QWidget* form) {
 
     // The outer page control starts 8 pixels left of the window, so x = 8 of
     // its page is the window's left edge; the window cuts off the rest.
-    w.cxpgcntrl2 = hiddenTabPageControl(form, "cxpgcntrl2");
-    w.cxpgcntrl2->setGeometry(-8, 0, kOuterPage.width(), kOuterPage.height());
-    w.cxtbsht5 = page(w.cxpgcntrl2, "cxtbsht5");
-    fill(w.cxtbsht5, artwork::colors::kPanel);
+    w.outerPages = hiddenTabPageControl(form, "cxpgcntrl2");
+    w.outerPages->setGeometry(-8, 0, kOuterPage.width(), kOuterPage.height());
+    w.outerPage = page(w.outerPages, "cxtbsht5");
+    fill(w.outerPage, artwork::colors::kPanel);
 
     // Plain pictures first: the windowed elements lie above them.
-    w.img1 = picture(w.cxtbsht5, "img1", QRect(8, 0, 761, 230),
+    w.topBanner = picture(w.outerPage, "img1", QRect(8, 0, 761, 230),
                      artwork::topBanner(QString::fromUtf8(build::kVersion.data(), qsizetype(build::kVersion.size()))));
     const QUrl maker(QString::fromUtf8(build::kMakerUrl.data(), qsizetype(build::kMakerUrl.size())));
-    w.img2 = picture(w.cxtbsht5, "img2",
+    w.bottomBanner = picture(w.outerPage, "img2",
                      QRect(0, kOuterPage.height() - kBottomBannerHeight, 760, kBottomBannerHeight),
                      artwork::bottomBanner(QString::fromLatin1(kMakerName), maker.host() + maker.path()));
-    w.img7 = picture(w.cxtbsht5, "img7", QRect(600, 560, 145, 49));
-    w.img7->setCursor(Qt::PointingHandCursor);
-    w.img7->setToolTip(maker.toString());
+    w.makerLink = picture(w.outerPage, "img7", QRect(600, 560, 145, 49));
+    w.makerLink->setCursor(Qt::PointingHandCursor);
+    w.makerLink->setToolTip(maker.toString());
 
-    w.cxm1 = make<StatusLog>(w.cxtbsht5, "cxm1");
-    w.cxm1->setGeometry(40, 88, 673, 129);
+    w.statusLog = make<StatusLog>(w.outerPage, "cxm1");
+    w.statusLog->setGeometry(40, 88, 673, 129);
     // Typing in the log is possible, but it does not take the focus at start.
-    w.cxm1->setFocusPolicy(Qt::ClickFocus);
+    w.statusLog->setFocusPolicy(Qt::ClickFocus);
 
-    w.rzpnl1 = make<QFrame>(w.cxtbsht5, "rzpnl1");
-    w.rzpnl1->setFrameShape(QFrame::NoFrame);
-    w.rzpnl1->setGeometry(0, 230, 760, 345);
-    fill(w.rzpnl1, artwork::colors::kPanel);
+    w.panel = make<QFrame>(w.outerPage, "rzpnl1");
+    w.panel->setFrameShape(QFrame::NoFrame);
+    w.panel->setGeometry(0, 230, 760, 345);
+    fill(w.panel, artwork::colors::kPanel);
     buildParameterPages(w);
     buildCommandColumn(w);
 
-    w.imgConn = indicator(w.cxtbsht5, "imgConn", artwork::connectedIcon());
-    w.imgNoConn = indicator(w.cxtbsht5, "imgNoConn", artwork::notConnectedIcon());
+    w.connectedIndicator = indicator(w.outerPage, "imgConn", artwork::connectedIcon());
+    w.disconnectedIndicator = indicator(w.outerPage, "imgNoConn", artwork::notConnectedIcon());
 
     for (std::size_t i = 0; i < w.hiddenButtons.size(); ++i) {
         auto* b = new QPushButton(form);
@@ -225,7 +225,7 @@ MainWindowWidgets buildMainWindowLayout(QWidget* form) {
         b->hide();
         w.hiddenButtons[i] = b;
     }
-    w.cxpgcntrl2->setCurrentWidget(w.cxtbsht5);
+    w.outerPages->setCurrentWidget(w.outerPage);
     return w;
 }
 

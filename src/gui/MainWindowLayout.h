@@ -24,28 +24,28 @@ enum class Command { Read, Write, Open, Save, UPF, Default, Exit };
 inline constexpr int kCommandCount = 7;
 
 struct MainWindowWidgets {
-    QStackedWidget* cxpgcntrl2 = nullptr;  // outer pages; cxtbsht5 is always active
-    QWidget* cxtbsht5 = nullptr;
-    ClickablePicture* img1 = nullptr;  // top banner (drags the window)
-    StatusLog* cxm1 = nullptr;
-    QFrame* rzpnl1 = nullptr;
-    QStackedWidget* cxpgcntrl1 = nullptr;  // the parameter pages
-    QWidget* cxtbsht1 = nullptr;           // standard page
-    QWidget* cxtbsht4 = nullptr;           // compact page
-    ClickablePicture* img4 = nullptr;      // standard page background
-    ClickablePicture* img8 = nullptr;      // support hot spot
-    ClickablePicture* img9 = nullptr;      // compact page background
-    QGroupBox* cxgrpbx2 = nullptr;
-    QGroupBox* cxgrpbx4 = nullptr;
+    QStackedWidget* outerPages = nullptr;  // outer pages; outerPage is always active
+    QWidget* outerPage = nullptr;
+    ClickablePicture* topBanner = nullptr;  // top banner (drags the window)
+    StatusLog* statusLog = nullptr;
+    QFrame* panel = nullptr;
+    QStackedWidget* settingsPages = nullptr;  // the parameter pages
+    QWidget* standardPage = nullptr;           // standard page
+    QWidget* compactPage = nullptr;           // compact page
+    ClickablePicture* standardBackground = nullptr;      // standard page background
+    ClickablePicture* supportLink = nullptr;      // support hot spot
+    ClickablePicture* compactBackground = nullptr;      // compact page background
+    QGroupBox* standardIdentity = nullptr;
+    QGroupBox* compactIdentity = nullptr;
     // Indexed by servoprog::InfoLabel.
     std::array<QLabel*, 6> infoLabels{};
-    QWidget* vgscn1 = nullptr;
+    QWidget* commandColumn = nullptr;
     // Indexed by Command.
     std::array<CornerButton*, kCommandCount> commands{};
-    ClickablePicture* img2 = nullptr;  // bottom banner (drags the window)
-    ClickablePicture* img7 = nullptr;  // maker hot spot
-    QLabel* imgConn = nullptr;
-    QLabel* imgNoConn = nullptr;
+    ClickablePicture* bottomBanner = nullptr;  // bottom banner (drags the window)
+    ClickablePicture* makerLink = nullptr;  // maker hot spot
+    QLabel* connectedIndicator = nullptr;
+    QLabel* disconnectedIndicator = nullptr;
     std::array<QPushButton*, 4> hiddenButtons{};  // btn1..btn4, never shown
 };
 

@@ -1,4 +1,4 @@
-// The status log cxm1: plain lines, newest last, on a dark background.
+// The status log statusLog: plain lines, newest last, on a dark background.
 #pragma once
 
 #include <QPlainTextEdit>

@@ -25,8 +25,8 @@ TEST(AdapterLifecycle, AdapterPresentAtStartIsAnnouncedOnFirstPump) {
     EXPECT_EQ(rig.view.log, kAnnounced);
     EXPECT_TRUE(rig.view.connected);
     EXPECT_TRUE(rig.view.timerOn);
-    EXPECT_TRUE(rig.link().AdapterReady);
-    EXPECT_TRUE(rig.link().AdapterAnnounced);
+    EXPECT_TRUE(rig.link().adapterReady);
+    EXPECT_TRUE(rig.link().adapterAnnounced);
     // Mode 6 already: one state read, no mode switch.
     EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::CmdReadAdapter});
 }
@@ -43,7 +43,7 @@ TEST(AdapterLifecycle, AdapterInUpdateModeIsSwitchedToServoMode) {
     EXPECT_EQ(rig.model().adapterMode(), 6);
     // "Initial read parameter!" is cleared at once by the announcement.
     EXPECT_EQ(rig.view.log, kAnnounced);
-    EXPECT_TRUE(rig.link().AdapterReady);
+    EXPECT_TRUE(rig.link().adapterReady);
 }
 
 TEST(AdapterLifecycle, AdapterInUnknownModeFailsSilently) {
@@ -53,8 +53,8 @@ TEST(AdapterLifecycle, AdapterInUnknownModeFailsSilently) {
     EXPECT_TRUE(rig.view.log.empty());
     EXPECT_FALSE(rig.view.connected);
     EXPECT_FALSE(rig.view.timerOn);
-    EXPECT_TRUE(rig.link().AdapterAttached);
-    EXPECT_FALSE(rig.link().AdapterReady);
+    EXPECT_TRUE(rig.link().adapterAttached);
+    EXPECT_FALSE(rig.link().adapterReady);
 }
 
 TEST(AdapterLifecycle, ModeSwitchThatDoesNotTakeFailsTheCheck) {
@@ -62,7 +62,7 @@ TEST(AdapterLifecycle, ModeSwitchThatDoesNotTakeFailsTheCheck) {
     rig.adapter().faultAt(3, sim::FaultKind::FailRead);  // the re-read of the state
     rig.devices.pump();
     EXPECT_TRUE(rig.view.log.empty());
-    EXPECT_FALSE(rig.link().AdapterReady);
+    EXPECT_FALSE(rig.link().adapterReady);
 }
 
 TEST(AdapterLifecycle, UnplugAfterAnnouncementResetsEverything) {
@@ -75,12 +75,12 @@ TEST(AdapterLifecycle, UnplugAfterAnnouncementResetsEverything) {
     EXPECT_EQ(rig.view.log.back(), "Adapter remove!");
     EXPECT_FALSE(rig.view.connected);
     EXPECT_FALSE(rig.view.timerOn);
-    EXPECT_EQ(rig.link().AdapterDevice, nullptr);
-    EXPECT_FALSE(rig.link().AdapterAttached);
-    EXPECT_FALSE(rig.link().AdapterReady);
-    EXPECT_FALSE(rig.poll().ServoPresent);
-    EXPECT_FALSE(rig.poll().ServoWasPresent);
-    EXPECT_EQ(rig.poll().ServoModel, 850);  // the last model is kept
+    EXPECT_EQ(rig.link().adapterDevice, nullptr);
+    EXPECT_FALSE(rig.link().adapterAttached);
+    EXPECT_FALSE(rig.link().adapterReady);
+    EXPECT_FALSE(rig.poll().servoPresent);
+    EXPECT_FALSE(rig.poll().servoWasPresent);
+    EXPECT_EQ(rig.poll().servoModel, 850);  // the last model is kept
     for (auto [label, text] : {std::pair{InfoLabel::StdName, "Servo Name: "}, {InfoLabel::StdManuf, "Manufacture: "},
                                {InfoLabel::StdFirm, "Firmware: "}, {InfoLabel::CompactName, "Servo Name: "},
                                {InfoLabel::CompactManuf, "Manufacture: "}, {InfoLabel::CompactFirm, "Firmware: "}}) {
@@ -95,7 +95,7 @@ TEST(AdapterLifecycle, UnplugOfUnannouncedAdapterLogsNothing) {
     rig.devices.unplugAdapter();
     rig.devices.pump();
     EXPECT_TRUE(rig.view.log.empty());
-    EXPECT_EQ(rig.link().AdapterDevice, nullptr);
+    EXPECT_EQ(rig.link().adapterDevice, nullptr);
 }
 
 TEST(AdapterLifecycle, ArrivalThatCannotBeCheckedOutRunsTheDetachSteps) {
@@ -111,23 +111,23 @@ TEST(AdapterLifecycle, ArrivalThatCannotBeCheckedOutRunsTheDetachSteps) {
     EXPECT_EQ(rig.view.log.size(), lines + 1);
     EXPECT_EQ(rig.view.log.back(), "Adapter remove!");
     EXPECT_FALSE(rig.view.timerOn);
-    EXPECT_FALSE(rig.link().AdapterAttached);
+    EXPECT_FALSE(rig.link().adapterAttached);
 }
 
 TEST(AdapterLifecycle, SecondAdapterIsNotUsedAndTheFirstIsCheckedAgain) {
     Rig rig(withServo(sim::ServoKind::M850));
     rig.connect();
-    ASSERT_TRUE(rig.poll().ServoWasPresent);
-    const auto* held = rig.link().AdapterDevice;
+    ASSERT_TRUE(rig.poll().servoWasPresent);
+    const auto* held = rig.link().adapterDevice;
     rig.view.log.push_back("something earlier");
     rig.devices.addAdapter({});
     rig.devices.pump();
-    EXPECT_EQ(rig.link().AdapterDevice, held);
+    EXPECT_EQ(rig.link().adapterDevice, held);
     EXPECT_TRUE(rig.adapter(1).requests().empty());
     EXPECT_FALSE(rig.devices.isCheckedOut(1));
     EXPECT_EQ(rig.view.log, kAnnounced);
     // The servo is announced afresh by the next poll.
-    EXPECT_FALSE(rig.poll().ServoWasPresent);
+    EXPECT_FALSE(rig.poll().servoWasPresent);
     rig.tick();
     EXPECT_EQ(rig.view.log.back(), "Servo plug-in!");
 }
@@ -141,7 +141,7 @@ TEST(AdapterLifecycle, OtherDevicesChangeNothing) {
     // Same IDs as the adapter but not the device held.
     rig.controller.adapterUnplugged({"other", link::kAdapterVendorId, link::kAdapterProductId, "x"});
     EXPECT_EQ(rig.view.log, before);
-    EXPECT_TRUE(rig.link().AdapterReady);
+    EXPECT_TRUE(rig.link().adapterReady);
     EXPECT_TRUE(rig.view.timerOn);
 }
 
@@ -152,8 +152,8 @@ TEST(AdapterLifecycle, FormDestroyReleasesWithoutSending) {
     rig.controller.shutDown();
     EXPECT_TRUE(rig.adapter().requests().empty());
     EXPECT_FALSE(rig.devices.isCheckedOut());
-    EXPECT_EQ(rig.link().AdapterDevice, nullptr);
+    EXPECT_EQ(rig.link().adapterDevice, nullptr);
     Rig idle;  // nothing held: nothing to release
     idle.controller.shutDown();
-    EXPECT_EQ(idle.link().AdapterDevice, nullptr);
+    EXPECT_EQ(idle.link().adapterDevice, nullptr);
 }

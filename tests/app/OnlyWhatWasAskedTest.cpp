@@ -39,7 +39,7 @@ std::vector<std::size_t> differences(const sim::ParameterBlock& a, const sim::Pa
 
 TEST(ServoSettings, AreReadBeforeAChangeWhenThePlugInReadFailed) {
     PlugInReadFailed rig;
-    EXPECT_FALSE(rig.poll().ServoSettingsShown);
+    EXPECT_FALSE(rig.poll().servoSettingsShown);
     const auto before = rig.model().parameterBlock();
 
     EXPECT_EQ(rig.controller.loadServoSettings(), ReadOutcome::Ok);
@@ -68,7 +68,7 @@ TEST(ServoSettings, AreNotReadAgainWhileTheEditorHoldsThem) {
 
     rig.model().unplugServo();
     EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::ServoRemoved);
-    EXPECT_FALSE(rig.poll().ServoSettingsShown);
+    EXPECT_FALSE(rig.poll().servoSettingsShown);
 }
 
 TEST(DefaultCommand, IsRefusedWhereTheServoDoesNotKnowIt) {
@@ -130,7 +130,7 @@ TEST(PollOutcome, SaysWhatTheTickFound) {
     EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::AdapterNotReady);
     EXPECT_EQ(rig.controller.adapterArrived(rig.devices.infoOf(0)), link::ArrivalOutcome::Ready);
     EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::ServoPluggedIn);
-    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::ServoPresent);
+    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::servoPresent);
     rig.adapter().faultAt(rig.adapter().exchangeCount() + 1, sim::FaultKind::FailRead);
     EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::NoAnswer);
     rig.model().unplugServo();

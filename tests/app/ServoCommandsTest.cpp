@@ -33,8 +33,8 @@ TEST(ReadCommand, Model850FillsIdentityAndEditor) {
     rig.view.setInfoLabel(InfoLabel::StdName, "Servo Name: ");
     rig.controller.readSettings();
     EXPECT_EQ(rig.view.log, Lines{"Success read parameter!"});
-    EXPECT_EQ(rig.poll().ServoModel, 850);
-    EXPECT_EQ(rig.poll().ServoName, "M 1");
+    EXPECT_EQ(rig.poll().servoModel, 850);
+    EXPECT_EQ(rig.poll().servoName, "M 1");
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V010602");
     EXPECT_EQ(rig.view.label(InfoLabel::StdName), "Servo Name: M 1");
     EXPECT_EQ(rig.view.label(InfoLabel::StdManuf), "Manufacture: 2020/6/30");
@@ -53,7 +53,7 @@ TEST(ReadCommand, Model855DoesNotTestTheVersionAndLeavesNameAndDateLabels) {
     rig.view.defaultEnabled = true;
     rig.controller.readSettings();
     EXPECT_EQ(rig.view.log, Lines{"Success read parameter!"});
-    EXPECT_EQ(rig.poll().ServoModel, 855);
+    EXPECT_EQ(rig.poll().servoModel, 855);
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V0A05FF");
     EXPECT_EQ(rig.view.label(InfoLabel::CompactName), "Servo Name: ");
     EXPECT_FALSE(rig.view.defaultEnabled);
@@ -66,7 +66,7 @@ TEST(ReadCommand, Model760IsReadButNotShown) {
     const int angle = rig.editor.position(params::TrackBar::Angle);
     rig.controller.readSettings();
     EXPECT_TRUE(rig.view.log.empty());
-    EXPECT_EQ(rig.poll().ServoModel, 760);
+    EXPECT_EQ(rig.poll().servoModel, 760);
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V010600");
     EXPECT_EQ(rig.countOf(link::CmdReadParams), 2u);
     EXPECT_EQ(rig.editor.position(params::TrackBar::Angle), angle);
@@ -103,7 +103,7 @@ TEST(ReadCommand, FailureRows) {
         c.arrange(rig);
         rig.controller.readSettings();
         EXPECT_EQ(rig.view.log, c.log);
-        EXPECT_EQ(rig.poll().ServoModel, c.model);
+        EXPECT_EQ(rig.poll().servoModel, c.model);
         if (c.labelsReset) {
             EXPECT_EQ(rig.view.label(InfoLabel::StdName), "Servo Name: ");
             EXPECT_EQ(rig.view.label(InfoLabel::CompactFirm), "Firmware: ");
@@ -115,7 +115,7 @@ TEST(ReadCommand, FailureRows) {
     Ready rig;  // an unrecognised reply also forgets the name
     rig.replyIdentity(9, 1, 6, 2);
     rig.controller.readSettings();
-    EXPECT_EQ(rig.poll().ServoName, "");
+    EXPECT_EQ(rig.poll().servoName, "");
 }
 
 TEST(WriteCommand, LaysTheEditorOverTheServosOwnBlock) {

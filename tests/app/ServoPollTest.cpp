@@ -17,7 +17,7 @@ TEST(ServoPoll, TickWithoutReadyAdapterSendsNothingAndClearsBusy) {
     rig.forget();
     rig.tick();
     EXPECT_TRUE(rig.adapter().requests().empty());
-    EXPECT_FALSE(rig.poll().PollBusy);
+    EXPECT_FALSE(rig.poll().pollBusy);
 }
 
 TEST(ServoPoll, Model850PlugIn) {
@@ -29,13 +29,13 @@ TEST(ServoPoll, Model850PlugIn) {
     rig.forget();
     rig.tick();
     EXPECT_EQ(rig.view.log, std::vector<std::string>{"Servo plug-in!"});
-    EXPECT_EQ(rig.poll().ServoModel, 850);
+    EXPECT_EQ(rig.poll().servoModel, 850);
     EXPECT_EQ(rig.view.page, ParameterPage::Standard);
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V010602");
     EXPECT_EQ(rig.view.label(InfoLabel::StdName), "Servo Name: AB C");
     EXPECT_EQ(rig.view.label(InfoLabel::StdManuf), "Manufacture: 2020/7/15");
     EXPECT_EQ(rig.view.label(InfoLabel::CompactName), "Servo Name: ");  // the other page is left alone
-    EXPECT_EQ(rig.poll().ServoName, "AB C");
+    EXPECT_EQ(rig.poll().servoName, "AB C");
     EXPECT_TRUE(rig.view.defaultEnabled);
     // The identity request: its own zero-filled buffer, no pause before it.
     const auto identity = rig.adapter().requests().front();
@@ -57,7 +57,7 @@ TEST(ServoPoll, Model855PlugInUsesTheCompactPage) {
     Rig rig(o);
     rig.view.defaultEnabled = true;
     rig.connect();
-    EXPECT_EQ(rig.poll().ServoModel, 855);
+    EXPECT_EQ(rig.poll().servoModel, 855);
     EXPECT_EQ(rig.view.page, ParameterPage::Compact);
     EXPECT_EQ(rig.view.label(InfoLabel::CompactFirm), "Firmware: V0A06FF");
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: ");
@@ -82,17 +82,17 @@ TEST(ServoPoll, RepliesThatCountAsNoServo) {
         SCOPED_TRACE(c.what);
         Rig rig;
         rig.connect();
-        ASSERT_TRUE(rig.poll().ServoPresent);
+        ASSERT_TRUE(rig.poll().servoPresent);
         rig.view.page = ParameterPage::Compact;  // shows whether the page is set
         c.arrange(rig);
         rig.tick();
-        EXPECT_FALSE(rig.poll().ServoPresent);
+        EXPECT_FALSE(rig.poll().servoPresent);
         EXPECT_EQ(rig.view.log.back(), "Servo remove!");
         if (c.modelAfter == 0) {
-            EXPECT_EQ(rig.poll().ServoModel, 0);
+            EXPECT_EQ(rig.poll().servoModel, 0);
             EXPECT_EQ(rig.view.page, ParameterPage::Standard);
         } else {
-            EXPECT_EQ(rig.poll().ServoModel, 850);
+            EXPECT_EQ(rig.poll().servoModel, 850);
             EXPECT_EQ(rig.view.page, ParameterPage::Compact);
         }
     }
@@ -119,7 +119,7 @@ TEST(ServoPoll, ModelChangeBetweenTicksSwitchesPageWithoutAnnouncement) {
     rig.model().plugServo(ServoKind::M855);
     rig.tick();
     EXPECT_EQ(rig.view.page, ParameterPage::Compact);
-    EXPECT_EQ(rig.poll().ServoModel, 855);
+    EXPECT_EQ(rig.poll().servoModel, 855);
     EXPECT_TRUE(rig.view.log.empty());
     EXPECT_EQ(rig.countOf(link::CmdReadParams), 0u);
 }
@@ -156,8 +156,8 @@ TEST(ServoPoll, FailedPollExchangeLeavesBusySetUntilATickGetsThrough) {
         const auto next = rig.adapter().exchangeCount() + 1;
         rig.adapter().faultAt(next, fault);
         rig.tick();
-        EXPECT_TRUE(rig.poll().PollBusy);
-        EXPECT_TRUE(rig.poll().ServoPresent);  // servo state as it was
+        EXPECT_TRUE(rig.poll().pollBusy);
+        EXPECT_TRUE(rig.poll().servoPresent);  // servo state as it was
         rig.view.log.clear();
         rig.controller.readSettings();
         rig.controller.writeSettings();
@@ -165,7 +165,7 @@ TEST(ServoPoll, FailedPollExchangeLeavesBusySetUntilATickGetsThrough) {
         EXPECT_EQ(rig.view.log, (std::vector<std::string>{"Error 01:Please check connect of module!",
                                                            "Error 05:Please check connect or module"}));
         rig.tick();
-        EXPECT_FALSE(rig.poll().PollBusy);
+        EXPECT_FALSE(rig.poll().pollBusy);
     }
 }
 

@@ -25,9 +25,9 @@ void expectLeftBootMode(FirmwareRig& rig) {
 }
 
 void expectPollStateKept(FirmwareRig& rig) {
-    EXPECT_TRUE(rig.poll().ServoPresent);
-    EXPECT_TRUE(rig.poll().ServoWasPresent);
-    EXPECT_EQ(rig.poll().ServoModel, 850);
+    EXPECT_TRUE(rig.poll().servoPresent);
+    EXPECT_TRUE(rig.poll().servoWasPresent);
+    EXPECT_EQ(rig.poll().servoModel, 850);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ TEST(UpdateFailure, APollLeftBusyRefusesTheUpdate) {
     rig.connect();
     rig.adapter().faultAt(rig.adapter().exchangeCount() + 1, sim::FaultKind::FailRead);
     rig.controller.pollTick();
-    ASSERT_TRUE(rig.poll().PollBusy);
+    ASSERT_TRUE(rig.poll().pollBusy);
     rig.forget();
     rig.update();
     EXPECT_EQ(rig.view.log, Lines{msg::kNotReady});
@@ -99,7 +99,7 @@ TEST_P(BootVersion, ZeroDotAnythingTwoIsTooOld) {
         expectLeftBootMode(rig);
     } else {
         EXPECT_EQ(rig.view.log, (Lines{versionLine, msg::kAborted}));
-        EXPECT_EQ(rig.view.openFilters, std::vector<OpenFilter>{OpenFilter::ServoFirmware});
+        EXPECT_EQ(rig.view.openFilters, std::vector<OpenFilter>{OpenFilter::servoFirmware});
     }
 }
 
@@ -222,7 +222,7 @@ TEST(UpdateFailure, AdapterUnpluggedWhileChoosingTheFile) {
     rig.update();
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", "Adapter remove!", msg::kHandshakeFailed}));
     EXPECT_TRUE(rig.view.timerOn);  // started again by the update, although the unplug stopped it
-    EXPECT_FALSE(rig.link().AdapterReady);
+    EXPECT_FALSE(rig.link().adapterReady);
     EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::CmdBootVersion});
     EXPECT_TRUE(rig.scratch.tempParentEmpty());
 }

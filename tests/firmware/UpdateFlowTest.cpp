@@ -54,12 +54,12 @@ TEST(FirmwareUpdate, WritesTheFileAndHandsTheServoBackToThePoll) {
     EXPECT_TRUE(std::equal(build::kBootEndMarker.begin(), build::kBootEndMarker.end(), requests.back().begin() + 3));
 
     // The poll state is cleared, so the next tick announces the servo afresh.
-    EXPECT_FALSE(rig.poll().ServoPresent);
-    EXPECT_FALSE(rig.poll().ServoWasPresent);
-    EXPECT_EQ(rig.poll().ServoModel, 0);
+    EXPECT_FALSE(rig.poll().servoPresent);
+    EXPECT_FALSE(rig.poll().servoWasPresent);
+    EXPECT_EQ(rig.poll().servoModel, 0);
     rig.controller.pollTick();
     EXPECT_EQ(rig.view.log.back(), "Servo plug-in!");
-    EXPECT_EQ(rig.poll().ServoModel, 850);
+    EXPECT_EQ(rig.poll().servoModel, 850);
 }
 
 TEST(FirmwareUpdate, ChallengeAndFillNeverHold255) {
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(FirmwareUpdate, ModuleName,
 TEST(FirmwareUpdate, UnknownModuleAsksTheUserAndYesUpdates) {
     FirmwareRig rig(unrecognisedServo());
     rig.connect();
-    ASSERT_EQ(rig.poll().ServoModel, 0);
+    ASSERT_EQ(rig.poll().servoModel, 0);
     rig.view.confirmAnswer = true;
     rig.offer({idLine(1, 2, "AB 1"), dataRecord(0, sampleData(0)), endOfFileRecord()});
     rig.update();
@@ -227,8 +227,8 @@ TEST(FirmwareUpdate, AOneCharacterNameWithoutAModelCannotTellTheModule) {
     // The servo stops answering as a known model: the name read at plug-in stays.
     rig.model().setFirmware({0x01, 0x05, 0x02});
     rig.controller.pollTick();
-    ASSERT_EQ(rig.poll().ServoModel, 0);
-    ASSERT_EQ(rig.poll().ServoName, "A");
+    ASSERT_EQ(rig.poll().servoModel, 0);
+    ASSERT_EQ(rig.poll().servoName, "A");
     rig.forget();
     rig.view.confirmAnswer = true;
     rig.offer({idLine(1, 2, "Z"), dataRecord(0, sampleData(0)), endOfFileRecord()});
@@ -257,8 +257,8 @@ TEST_P(UnmodelledName, OfTwoCharactersIsCompared) {
     // The servo stops answering as a known model: the name read at plug-in stays.
     rig.model().setFirmware({0x01, 0x05, 0x02});
     rig.controller.pollTick();
-    ASSERT_EQ(rig.poll().ServoModel, 0);
-    ASSERT_EQ(rig.poll().ServoName, GetParam().servoName);
+    ASSERT_EQ(rig.poll().servoModel, 0);
+    ASSERT_EQ(rig.poll().servoName, GetParam().servoName);
     rig.forget();
     rig.view.confirmAnswer = true;  // a question would let the update through
     const Lines text{idLine(1, 2, GetParam().field), dataRecord(0, sampleData(0)), endOfFileRecord()};
@@ -333,7 +333,7 @@ TEST(FirmwareUpdate, OtherAdaptersAndKnownServosAreNotSwitched) {
         o.product = "Servo Programmer 1.2";
         FirmwareRig rig(o);
         rig.connect();
-        ASSERT_EQ(rig.poll().ServoModel, 850);
+        ASSERT_EQ(rig.poll().servoModel, 850);
         rig.offer({idLine(1, 2, "SRV850")});
         rig.update();
         EXPECT_EQ(rig.countOf(link::CmdSetAdapterMode), 0u);

@@ -33,7 +33,7 @@ private:
     W* find(const char* name) {
         return findElement<W>(*window, name);
     }
-    QStringList logLines() { return window->widgets().cxm1->lines(); }
+    QStringList logLines() { return window->widgets().statusLog->lines(); }
     // Only the test's own pumps reach the device controller from now on.
     void pumpOnlyOnRequest() { find<QTimer>("jv1")->stop(); }
 
@@ -59,7 +59,7 @@ private slots:
             {"cxlbl5", "Servo Name: "},         {"cxlbl6", "Manufacture: "},   {"cxlbl7", "Firmware: "},
         };
         for (const auto& [name, text] : labels) QCOMPARE(find<QLabel>(name)->text(), QString::fromLatin1(text));
-        QCOMPARE(window->widgets().cxpgcntrl1->currentWidget(), find<QWidget>("cxtbsht1"));
+        QCOMPARE(window->widgets().settingsPages->currentWidget(), find<QWidget>("cxtbsht1"));
         QCOMPARE(window->pos(), QPoint(200, 200));
         QCOMPARE(window->windowTitle(), QStringLiteral("Program Software"));
         QVERIFY(!find<QTimer>("tmr1")->isActive());
@@ -134,8 +134,8 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->findChildren<QTabBar*>().isEmpty());
-        auto* inner = window->widgets().cxpgcntrl1;
-        auto* outer = window->widgets().cxpgcntrl2;
+        auto* inner = window->widgets().settingsPages;
+        auto* outer = window->widgets().outerPages;
         const QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
                                        QKeySequence(Qt::CTRL | Qt::Key_PageDown), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
                                        QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_Tab)};
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(logLines().isEmpty());
         window->logReplaceLast("only");
         QCOMPARE(logLines(), QStringList{"only"});
-        auto* log = window->widgets().cxm1;
+        auto* log = window->widgets().statusLog;
         QVERIFY(!log->isReadOnly());
         QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(log->frameShape(), QFrame::NoFrame);
@@ -190,7 +190,7 @@ private slots:
         window->setInfoLabel(InfoLabel::CompactFirm, "Firmware: V010602");
         QCOMPARE(find<QLabel>("cxlbl7")->text(), QStringLiteral("Firmware: V010602"));
         window->showParameterPage(ParameterPage::Compact);
-        QCOMPARE(window->widgets().cxpgcntrl1->currentWidget(), find<QWidget>("cxtbsht4"));
+        QCOMPARE(window->widgets().settingsPages->currentWidget(), find<QWidget>("cxtbsht4"));
         // The support hot spot lives on the standard page only.
         QVERIFY(!find<QWidget>("img8")->isVisibleTo(window.get()));
         window->showParameterPage(ParameterPage::Standard);

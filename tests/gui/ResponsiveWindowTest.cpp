@@ -75,7 +75,7 @@ private:
     sim::SimController* sim = nullptr;
     Recorded rec;
 
-    QStringList log() const { return window->widgets().cxm1->lines(); }
+    QStringList log() const { return window->widgets().statusLog->lines(); }
     QAbstractButton* button(Command c) const { return window->widgets().commands[static_cast<size_t>(c)]; }
     void click(Command c) { QTest::mouseClick(button(c), Qt::LeftButton); }
 
@@ -128,7 +128,7 @@ private slots:
                                   [&] { return log().contains(QStringLiteral("Adapter remove!")); });
         QVERIFY2(ms >= 0 && ms <= kAnswerWithinMs, qPrintable(QStringLiteral("the unplug took %1 ms").arg(ms)));
         QVERIFY(waitForWorker(*window));
-        QVERIFY(window->widgets().imgNoConn->isVisibleTo(window.get()));
+        QVERIFY(window->widgets().disconnectedIndicator->isVisibleTo(window.get()));
         QCOMPARE(window->widgets().infoLabels[size_t(InfoLabel::StdName)]->text(), QStringLiteral("Servo Name: "));
     }
 

@@ -17,7 +17,7 @@ class SimAdapterTest : public QObject {
     Q_OBJECT
 
 private:
-    static QStringList logOf(MainWindow& w) { return w.widgets().cxm1->lines(); }
+    static QStringList logOf(MainWindow& w) { return w.widgets().statusLog->lines(); }
 
     // The window on a simulated adapter, its dialogs recorded in `rec`, once
     // the adapter's arrival has been handled and shown. On failure returns
@@ -48,9 +48,9 @@ private slots:
         QVERIFY2(window, qPrintable(failure));
 
         QVERIFY(logOf(*window).contains(QStringLiteral("Adapter plug-in!")));
-        QVERIFY(window->widgets().imgConn->isVisibleTo(window.get()));
-        QVERIFY(!window->widgets().imgNoConn->isVisibleTo(window.get()));
-        QCOMPARE(window->widgets().imgConn->x(), 16);
+        QVERIFY(window->widgets().connectedIndicator->isVisibleTo(window.get()));
+        QVERIFY(!window->widgets().disconnectedIndicator->isVisibleTo(window.get()));
+        QCOMPARE(window->widgets().connectedIndicator->x(), 16);
         QVERIFY(window->findChild<QTimer*>(QStringLiteral("tmr1"))->isActive());
         QVERIFY(rec.boxes.empty());
     }
@@ -62,7 +62,7 @@ private slots:
         QVERIFY2(window, qPrintable(failure));
 
         // The 300 ms poll finds the servo and shows its page and identity.
-        QTRY_COMPARE_WITH_TIMEOUT(window->widgets().cxpgcntrl1->currentWidget(), window->widgets().cxtbsht4, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->widgets().settingsPages->currentWidget(), window->widgets().compactPage, 3000);
         QTRY_VERIFY(window->widgets().infoLabels[size_t(InfoLabel::CompactName)]->text().size() >
                     QStringLiteral("Servo Name: ").size());
         QVERIFY(rec.boxes.empty());

@@ -16,10 +16,10 @@ using sim::FaultKind;
 class ReportExchangeTest : public ::testing::Test {
 protected:
     ReportExchangeTest() {
-        state.AdapterDevice = controller.checkOutById(kAdapterVendorId, kAdapterProductId);
-        state.AdapterReady = true;
+        state.adapterDevice = controller.checkOutById(kAdapterVendorId, kAdapterProductId);
+        state.adapterReady = true;
     }
-    ~ReportExchangeTest() override { controller.release(state.AdapterDevice); }
+    ~ReportExchangeTest() override { controller.release(state.adapterDevice); }
 
     sim::SimulatedAdapter& adapter() { return controller.adapter(); }
     std::vector<Report> requests() { return adapter().requests(); }
@@ -160,19 +160,19 @@ TEST_F(ReportExchangeTest, SendReport22BytesSendsThemAll) {
 }
 
 TEST_F(ReportExchangeTest, RawOperationsRefuseWhileNotReady) {
-    state.AdapterReady = false;
+    state.adapterReady = false;
     const std::uint8_t data[22] = {};
     EXPECT_FALSE(exchange.sendReport(CmdBootChallenge, data, 22));
     EXPECT_TRUE(requests().empty());
 
     // A reply waiting in the device must stay there: nothing is read.
-    state.AdapterReady = true;
+    state.adapterReady = true;
     ASSERT_TRUE(exchange.sendReport(CmdReadAdapter, data, 22));
-    state.AdapterReady = false;
+    state.adapterReady = false;
     std::uint8_t reply[22] = {};
     EXPECT_EQ(exchange.receiveReport(reply, 22), 0);
     Report pending{};
-    EXPECT_TRUE(state.AdapterDevice->readReport(pending));
+    EXPECT_TRUE(state.adapterDevice->readReport(pending));
 }
 
 TEST_F(ReportExchangeTest, FailedSecondChunkKeepsTheFirst) {
@@ -190,13 +190,13 @@ TEST_F(ReportExchangeTest, FailuresOfTheHidLayerEndTheOperation) {
     for (auto kind : kinds) {
         sim::SimController local;
         LinkState s;
-        s.AdapterDevice = local.checkOutById(kAdapterVendorId, kAdapterProductId);
+        s.adapterDevice = local.checkOutById(kAdapterVendorId, kAdapterProductId);
         ReportExchange ex(s, clock);
         local.adapter().faultAt(1, kind);
         std::array<std::uint8_t, 95> buffer{};
         EXPECT_FALSE(ex.readBlock(CmdReadParams, 0, buffer.data(), 95));
         EXPECT_LE(local.adapter().requests().size(), 1u);  // no second chunk
-        local.release(s.AdapterDevice);
+        local.release(s.adapterDevice);
     }
 }
 

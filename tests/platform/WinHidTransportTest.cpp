@@ -75,8 +75,8 @@ TEST(WinHidTransport, NoDeviceIsTakenForTheAdapter) {
     controller.pollTick();
     devices->pump();
 
-    EXPECT_FALSE(controller.linkState().AdapterAttached);
-    EXPECT_FALSE(controller.linkState().AdapterReady);
+    EXPECT_FALSE(controller.linkState().adapterAttached);
+    EXPECT_FALSE(controller.linkState().adapterReady);
     EXPECT_FALSE(view.connected);
     EXPECT_TRUE(view.log.empty()) << view.log.front();
     controller.shutDown();

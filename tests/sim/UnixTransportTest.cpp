@@ -102,8 +102,8 @@ TEST_F(UnixTransportTest, RoundTripsThroughTheReportExchange) {
     ASSERT_NE(arriveAndCheckOut(), nullptr);
 
     link::LinkState state;
-    state.AdapterDevice = device;
-    state.AdapterReady = true;
+    state.adapterDevice = device;
+    state.adapterReady = true;
     servoprog::testing::FakeClock clock;
     link::ReportExchange exchange(state, clock);
 

@@ -83,7 +83,7 @@ params::DefaultOutcome Controller::restoreDefaults() { return d_->commands.resto
 
 params::ReadOutcome Controller::loadServoSettings() {
     const auto& poll = d_->poll;
-    if (d_->link.AdapterReady && !poll.PollBusy && poll.ServoPresent && poll.ServoSettingsShown) {
+    if (d_->link.adapterReady && !poll.pollBusy && poll.servoPresent && poll.servoSettingsShown) {
         return params::ReadOutcome::Ok;
     }
     return d_->commands.readSettings();
@@ -91,13 +91,13 @@ params::ReadOutcome Controller::loadServoSettings() {
 files::OpenOutcome Controller::openSettingsFile() {
     const auto outcome = d_->files.openSettingsFile();
     // The editor now holds a file's settings rather than the servo's.
-    if (outcome == files::OpenOutcome::Opened) d_->poll.ServoSettingsShown = false;
+    if (outcome == files::OpenOutcome::Opened) d_->poll.servoSettingsShown = false;
     return outcome;
 }
 files::SaveOutcome Controller::saveSettingsFile() { return d_->files.saveSettingsFile(); }
 firmware::UpdateOutcome Controller::updateFirmware() { return d_->firmware.updateFirmware(); }
 
-void Controller::assumeServoModel(int model) { d_->poll.ServoModel = model; }
+void Controller::assumeServoModel(int model) { d_->poll.servoModel = model; }
 const std::array<std::uint8_t, 95>& Controller::lastReadBlock() const { return d_->commands.lastReadBlock(); }
 params::ServoCommands::Verification Controller::verifyWrite() { return d_->commands.verifyWrite(); }
 void Controller::setFirmwareKey(const std::array<std::uint8_t, 16>& key) { d_->settings.firmwareKey = key; }

@@ -70,7 +70,7 @@ FirmwareUpdate::~FirmwareUpdate() = default;
 UpdateOutcome FirmwareUpdate::updateFirmware() {
     // No poll may come between the bootloader's requests and replies.
     view_.stopPollTimer();
-    if (!link_.AdapterReady || poll_.PollBusy) {
+    if (!link_.adapterReady || poll_.pollBusy) {
         log(msg::kNotReady);
         return UpdateOutcome::NotReady;
     }
@@ -78,8 +78,8 @@ UpdateOutcome FirmwareUpdate::updateFirmware() {
 
     // Adapters of the 1.2 kind reach an unrecognised servo's bootloader only
     // in mode 0; the Read that follows is what a click on Read does.
-    if (poll_.ServoModel == 0 && link_.AdapterDevice != nullptr &&
-        link_.AdapterDevice->productString().find(kModeSwitchProductMark) != std::string::npos) {
+    if (poll_.servoModel == 0 && link_.adapterDevice != nullptr &&
+        link_.adapterDevice->productString().find(kModeSwitchProductMark) != std::string::npos) {
         setAdapterMode(link::kAdapterModeUpdate);
         adapterModeSwitched_ = true;
         commands_.readSettings();
@@ -87,7 +87,7 @@ UpdateOutcome FirmwareUpdate::updateFirmware() {
 
     if (const Exit exit = enterBootMode()) return *exit;
 
-    const auto chosen = view_.askOpenFile(OpenFilter::ServoFirmware);
+    const auto chosen = view_.askOpenFile(OpenFilter::servoFirmware);
     if (!chosen) return abortExit(UpdateOutcome::Cancelled);
     const DecodedFirmware decoded = decodeFirmwareFile(*chosen, key_, tempParent_, decrypt_);
     if (const Exit exit = handshake()) return *exit;
@@ -158,8 +158,8 @@ FirmwareUpdate::Exit FirmwareUpdate::identificationRefused(const std::string& li
 }
 
 FirmwareUpdate::Exit FirmwareUpdate::moduleRefused(const std::string& firmwareName) {
-    const std::string servoName = withoutSpaces(poll_.ServoName);
-    if (servoName.size() >= 2 || poll_.ServoModel != 0) {
+    const std::string servoName = withoutSpaces(poll_.servoName);
+    if (servoName.size() >= 2 || poll_.servoModel != 0) {
         if (sameModuleName(servoName, firmwareName)) return std::nullopt;
         return failAndLeave(msg::kModuleNameMismatch, UpdateOutcome::Refused);
     }
@@ -221,10 +221,10 @@ void FirmwareUpdate::showProgress(std::size_t line, std::size_t count) {
 }
 
 void FirmwareUpdate::leaveBootMode() {
-    if (!link_.AdapterReady) return;
+    if (!link_.adapterReady) return;
     const Frame request = endRequest();
     exchange_.sendReport(link::CmdBootEnd, request.data(), kFrameLength);
-    if (!link_.AdapterReady) return;
+    if (!link_.adapterReady) return;
     std::uint8_t reply[1] = {0};
     exchange_.receiveReport(reply, 1);
 }
@@ -248,15 +248,15 @@ UpdateOutcome FirmwareUpdate::successExit() {
     // An adapter that went away while a dialog was open took nothing and
     // cannot be told to leave boot mode: that is no success. (With frames to
     // send the first one fails instead; this catches a text with none.)
-    if (!link_.AdapterReady) return abortExit(UpdateOutcome::Failed);
+    if (!link_.adapterReady) return abortExit(UpdateOutcome::Failed);
     if (adapterModeSwitched_) setAdapterMode(link::kAdapterModeServo);
     leaveBootMode();
     // The servo restarts with its new firmware: the next poll announces it
     // afresh and reads its identity again.
-    poll_.PollBusy = false;
-    poll_.ServoPresent = false;
-    poll_.ServoWasPresent = false;
-    poll_.ServoModel = 0;
+    poll_.pollBusy = false;
+    poll_.servoPresent = false;
+    poll_.servoWasPresent = false;
+    poll_.servoModel = 0;
     view_.startPollTimer();
     view_.progressComplete();
     log(msg::kSuccess);
@@ -266,12 +266,12 @@ UpdateOutcome FirmwareUpdate::successExit() {
 // The update's own form of the mode request: only bytes 0 to 2 are set, one
 // reply is read, neither outcome matters.
 void FirmwareUpdate::setAdapterMode(std::uint8_t mode) {
-    if (link_.AdapterDevice == nullptr) return;
-    link_.OutReport[0] = link::kReportId;
-    link_.OutReport[1] = link::CmdSetAdapterMode;
-    link_.OutReport[2] = mode;
-    link_.AdapterDevice->writeReport(link_.OutReport);
-    link_.AdapterDevice->readReport(link_.InReport);
+    if (link_.adapterDevice == nullptr) return;
+    link_.outReport[0] = link::kReportId;
+    link_.outReport[1] = link::CmdSetAdapterMode;
+    link_.outReport[2] = mode;
+    link_.adapterDevice->writeReport(link_.outReport);
+    link_.adapterDevice->readReport(link_.inReport);
 }
 
 }  // namespace servoprog::firmware

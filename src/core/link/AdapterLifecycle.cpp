@@ -17,31 +17,31 @@ ArrivalOutcome AdapterLifecycle::adapterArrived(const DeviceInfo& device) {
     if (!isAdapter(device)) return ArrivalOutcome::NotAdapter;
     // A second adapter arriving while one is held is not used; the held one
     // is checked again instead.
-    if (link_.AdapterDevice == nullptr) {
-        link_.AdapterDevice = devices_.checkOutById(kAdapterVendorId, kAdapterProductId);
+    if (link_.adapterDevice == nullptr) {
+        link_.adapterDevice = devices_.checkOutById(kAdapterVendorId, kAdapterProductId);
     }
-    if (link_.AdapterDevice != nullptr) {
-        link_.AdapterAttached = true;
-        adapterAttached();
-        poll_.ServoWasPresent = false;
-        poll_.ServoPresent = false;
-        return link_.AdapterReady ? ArrivalOutcome::Ready : ArrivalOutcome::CheckFailed;
+    if (link_.adapterDevice != nullptr) {
+        link_.adapterAttached = true;
+        checkAndAnnounce();
+        poll_.servoWasPresent = false;
+        poll_.servoPresent = false;
+        return link_.adapterReady ? ArrivalOutcome::Ready : ArrivalOutcome::CheckFailed;
     }
-    link_.AdapterAttached = false;
+    link_.adapterAttached = false;
     adapterDetached();
     view_.stopPollTimer();
     return ArrivalOutcome::Unavailable;
 }
 
-void AdapterLifecycle::adapterAttached() {
+void AdapterLifecycle::checkAndAnnounce() {
     if (!checkAdapter()) {
-        link_.AdapterAnnounced = false;
+        link_.adapterAnnounced = false;
         return;
     }
-    link_.AdapterAnnounced = true;
-    link_.AdapterReady = true;
+    link_.adapterAnnounced = true;
+    link_.adapterReady = true;
     view_.logClear();
-    view_.logAppend(msg::kAdapterInfoPrefix + link_.AdapterDevice->productString());
+    view_.logAppend(msg::kAdapterInfoPrefix + link_.adapterDevice->productString());
     view_.logAppend(msg::kAdapterPlugIn);
     view_.showConnectionState(true);
     view_.startPollTimer();
@@ -62,32 +62,32 @@ bool AdapterLifecycle::checkAdapter() {
 }
 
 void AdapterLifecycle::adapterDetached() {
-    link_.AdapterReady = false;
+    link_.adapterReady = false;
     view_.showConnectionState(false);
-    if (link_.AdapterAnnounced) view_.logAppend(msg::kAdapterRemove);
-    poll_.ServoWasPresent = false;
-    poll_.ServoPresent = false;
-    poll_.ServoSettingsShown = false;
+    if (link_.adapterAnnounced) view_.logAppend(msg::kAdapterRemove);
+    poll_.servoWasPresent = false;
+    poll_.servoPresent = false;
+    poll_.servoSettingsShown = false;
     resetInfoLabels(view_);
 }
 
 void AdapterLifecycle::adapterUnplugged(const DeviceInfo& device) {
-    if (link_.AdapterDevice == nullptr || device.key != link_.AdapterDevice->info().key) return;
-    link_.AdapterReady = false;
+    if (link_.adapterDevice == nullptr || device.key != link_.adapterDevice->info().key) return;
+    link_.adapterReady = false;
     view_.stopPollTimer();
-    link_.AdapterAttached = false;
-    devices_.release(link_.AdapterDevice);
+    link_.adapterAttached = false;
+    devices_.release(link_.adapterDevice);
     // Cleared before the detach steps so nothing can reach the released device.
-    link_.AdapterDevice = nullptr;
+    link_.adapterDevice = nullptr;
     adapterDetached();
 }
 
 void AdapterLifecycle::releaseAdapter() {
-    if (link_.AdapterDevice == nullptr) return;
-    devices_.release(link_.AdapterDevice);
-    link_.AdapterDevice = nullptr;
-    link_.AdapterAttached = false;
-    link_.AdapterReady = false;
+    if (link_.adapterDevice == nullptr) return;
+    devices_.release(link_.adapterDevice);
+    link_.adapterDevice = nullptr;
+    link_.adapterAttached = false;
+    link_.adapterReady = false;
 }
 
 }  // namespace servoprog::link

@@ -29,7 +29,7 @@ public:
     // Releases a held adapter without sending anything (window destruction).
     void releaseAdapter();
 
-    void adapterAttached();
+    void checkAndAnnounce();
     void adapterDetached();
     bool checkAdapter();
 

@@ -6,17 +6,17 @@
 namespace servoprog::link {
 
 void ReportExchange::setBlockHeader(std::uint8_t command, std::uint16_t address, std::uint8_t length) {
-    s_.OutReport[0] = kReportId;
-    s_.OutReport[1] = command;
-    s_.OutReport[2] = static_cast<std::uint8_t>(address >> 8);
-    s_.OutReport[3] = static_cast<std::uint8_t>(address & 0xFF);
-    s_.OutReport[4] = length;
+    s_.outReport[0] = kReportId;
+    s_.outReport[1] = command;
+    s_.outReport[2] = static_cast<std::uint8_t>(address >> 8);
+    s_.outReport[3] = static_cast<std::uint8_t>(address & 0xFF);
+    s_.outReport[4] = length;
 }
 
 bool ReportExchange::exchangeChunk() {
-    if (s_.AdapterDevice == nullptr) return false;
-    if (!s_.AdapterDevice->writeReport(s_.OutReport)) return false;
-    return s_.AdapterDevice->readReport(s_.InReport);
+    if (s_.adapterDevice == nullptr) return false;
+    if (!s_.adapterDevice->writeReport(s_.outReport)) return false;
+    return s_.adapterDevice->readReport(s_.inReport);
 }
 
 bool ReportExchange::readBlock(std::uint8_t command, std::uint16_t address,
@@ -27,8 +27,8 @@ bool ReportExchange::readBlock(std::uint8_t command, std::uint16_t address,
         clock_.sleepMs(kChunkPauseMs);
         setBlockHeader(command, address, chunk);
         if (!exchangeChunk()) return false;
-        if (s_.InReport[reply::kStatus] == 0 || s_.InReport[reply::kError] != 0) return false;
-        std::memcpy(destination, s_.InReport.data() + reply::kPayload, chunk);
+        if (s_.inReport[reply::kStatus] == 0 || s_.inReport[reply::kError] != 0) return false;
+        std::memcpy(destination, s_.inReport.data() + reply::kPayload, chunk);
         destination += chunk;
         address = static_cast<std::uint16_t>(address + chunk);
         remaining -= chunk;
@@ -43,9 +43,9 @@ bool ReportExchange::writeBlock(std::uint8_t command, std::uint16_t address,
         const auto chunk = static_cast<std::uint8_t>(std::min(remaining, kMaxChunk));
         clock_.sleepMs(kChunkPauseMs);
         setBlockHeader(command, address, chunk);
-        std::memcpy(s_.OutReport.data() + kBlockHeaderSize, source, chunk);
+        std::memcpy(s_.outReport.data() + kBlockHeaderSize, source, chunk);
         if (!exchangeChunk()) return false;
-        if (s_.InReport[reply::kStatus] == 0) return false;
+        if (s_.inReport[reply::kStatus] == 0) return false;
         source += chunk;
         address = static_cast<std::uint16_t>(address + chunk);
         remaining -= chunk;
@@ -54,27 +54,27 @@ bool ReportExchange::writeBlock(std::uint8_t command, std::uint16_t address,
 }
 
 bool ReportExchange::sendReport(std::uint8_t command, const std::uint8_t* data, int count) {
-    if (!s_.AdapterReady || s_.AdapterDevice == nullptr) return false;
+    if (!s_.adapterReady || s_.adapterDevice == nullptr) return false;
     if (count < 0 || count > static_cast<int>(kMaxRawPayload)) return false;
-    s_.OutReport[0] = kReportId;
-    s_.OutReport[1] = command;
+    s_.outReport[0] = kReportId;
+    s_.outReport[1] = command;
     if (count == 5) {
         // The bootloader's version request: length 4, the first data byte dropped.
-        s_.OutReport[2] = 4;
-        std::memcpy(s_.OutReport.data() + kRawHeaderSize, data + 1, 4);
+        s_.outReport[2] = 4;
+        std::memcpy(s_.outReport.data() + kRawHeaderSize, data + 1, 4);
     } else {
-        s_.OutReport[2] = static_cast<std::uint8_t>(count);
-        if (count > 0) std::memcpy(s_.OutReport.data() + kRawHeaderSize, data, static_cast<std::size_t>(count));
+        s_.outReport[2] = static_cast<std::uint8_t>(count);
+        if (count > 0) std::memcpy(s_.outReport.data() + kRawHeaderSize, data, static_cast<std::size_t>(count));
     }
-    return s_.AdapterDevice->writeReport(s_.OutReport);
+    return s_.adapterDevice->writeReport(s_.outReport);
 }
 
 int ReportExchange::receiveReport(std::uint8_t* destination, int count) {
-    if (!s_.AdapterReady || s_.AdapterDevice == nullptr) return 0;
+    if (!s_.adapterReady || s_.adapterDevice == nullptr) return 0;
     if (count < 1 || count > static_cast<int>(kMaxChunk)) return 0;
-    if (!s_.AdapterDevice->readReport(s_.InReport)) return 0;
-    if (s_.InReport[reply::kStatus] == 0 || s_.InReport[reply::kError] != 0) return 0;
-    std::memcpy(destination, s_.InReport.data() + reply::kPayload, static_cast<std::size_t>(count));
+    if (!s_.adapterDevice->readReport(s_.inReport)) return 0;
+    if (s_.inReport[reply::kStatus] == 0 || s_.inReport[reply::kError] != 0) return 0;
+    std::memcpy(destination, s_.inReport.data() + reply::kPayload, static_cast<std::size_t>(count));
     return count;
 }
 

@@ -8,53 +8,53 @@
 namespace servoprog::link {
 
 PollOutcome ServoPoll::pollTick() {
-    if (!link_.AdapterReady || link_.AdapterDevice == nullptr) {
-        poll_.PollBusy = false;
+    if (!link_.adapterReady || link_.adapterDevice == nullptr) {
+        poll_.pollBusy = false;
         return PollOutcome::AdapterNotReady;
     }
-    poll_.PollBusy = true;
+    poll_.pollBusy = true;
 
     // The identity request is built in a zero-filled buffer of its own, so
-    // whatever the block exchanges left in OutReport does not reach the adapter.
+    // whatever the block exchanges left in outReport does not reach the adapter.
     Report request{};
     request[0] = kReportId;
     request[1] = CmdIdentify;
     request[4] = kIdentitySize;
-    if (!link_.AdapterDevice->writeReport(request)) return PollOutcome::NoAnswer;  // PollBusy stays set
+    if (!link_.adapterDevice->writeReport(request)) return PollOutcome::NoAnswer;  // pollBusy stays set
     Report reply{};
-    if (!link_.AdapterDevice->readReport(reply)) return PollOutcome::NoAnswer;
+    if (!link_.adapterDevice->readReport(reply)) return PollOutcome::NoAnswer;
 
     const bool good = reply[reply::kStatus] == 1 && reply[reply::kError] == 0;
     if (good) {
         const std::uint8_t modelCode = reply[5];
         const std::uint8_t versionByte2 = reply[7];
-        poll_.ServoPresent = false;
-        poll_.ServoModel = 0;
+        poll_.servoPresent = false;
+        poll_.servoModel = 0;
         ParameterPage page = ParameterPage::Standard;
         for (const auto& entry : kPollModels) {
             if (entry.modelCode == modelCode && versionByte2 == 6) {
-                poll_.ServoPresent = true;
-                poll_.ServoModel = entry.servoModel;
+                poll_.servoPresent = true;
+                poll_.servoModel = entry.servoModel;
                 page = entry.page;
             }
         }
         view_.showParameterPage(page);
     } else {
-        poll_.ServoPresent = false;
+        poll_.servoPresent = false;
     }
 
-    PollOutcome outcome = poll_.ServoPresent ? PollOutcome::ServoPresent : PollOutcome::NoServo;
-    if (!poll_.ServoWasPresent && poll_.ServoPresent) {
+    PollOutcome outcome = poll_.servoPresent ? PollOutcome::servoPresent : PollOutcome::NoServo;
+    if (!poll_.servoWasPresent && poll_.servoPresent) {
         outcome = announcePlugIn(reply) ? PollOutcome::ServoPluggedIn : PollOutcome::PlugInReadFailed;
     }
-    if (poll_.ServoWasPresent && !poll_.ServoPresent) {
+    if (poll_.servoWasPresent && !poll_.servoPresent) {
         view_.logAppend(msg::kServoRemove);
-        poll_.ServoSettingsShown = false;
+        poll_.servoSettingsShown = false;
         outcome = PollOutcome::ServoRemoved;
     }
 
-    poll_.ServoWasPresent = poll_.ServoPresent;
-    poll_.PollBusy = false;
+    poll_.servoWasPresent = poll_.servoPresent;
+    poll_.pollBusy = false;
     return outcome;
 }
 
@@ -63,32 +63,32 @@ bool ServoPoll::announcePlugIn(const Report& reply) {
     view_.logAppend(msg::kServoPlugIn);
 
     // A new servo: nothing known of it beyond its model until its block is read.
-    poll_.ServoSettingsShown = false;
-    poll_.ServoName.clear();
-    poll_.ServoManufacture.clear();
-    const bool compact = poll_.ServoModel == 855;
-    poll_.ServoFirmware = firmwareVersionText(reply[6], reply[7], reply[8]);
-    view_.setInfoLabel(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm, kFirmwareCaption + poll_.ServoFirmware);
+    poll_.servoSettingsShown = false;
+    poll_.servoName.clear();
+    poll_.servoManufacture.clear();
+    const bool compact = poll_.servoModel == 855;
+    poll_.servoFirmware = firmwareVersionText(reply[6], reply[7], reply[8]);
+    view_.setInfoLabel(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm, kFirmwareCaption + poll_.servoFirmware);
 
     std::array<std::uint8_t, kParameterBlockSize> block{};
     if (!exchange_.readBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) {
         // Whether this servo knows the factory reset is written in the block
         // just missed: keep Default off until a Read finds out, rather than
         // leave the button as the servo before this one had it.
-        poll_.DefaultAvailable = false;
+        poll_.defaultAvailable = false;
         view_.setDefaultEnabled(false);
         return false;
     }
 
-    poll_.ServoName = servoNameFromBlock(block.data());
-    view_.setInfoLabel(compact ? InfoLabel::CompactName : InfoLabel::StdName, kNameCaption + poll_.ServoName);
-    poll_.ServoManufacture = manufactureDateFromBlock(block.data());
-    poll_.DefaultAvailable = defaultAvailableFor(poll_.ServoModel, block.data());
-    view_.setDefaultEnabled(poll_.DefaultAvailable);
+    poll_.servoName = servoNameFromBlock(block.data());
+    view_.setInfoLabel(compact ? InfoLabel::CompactName : InfoLabel::StdName, kNameCaption + poll_.servoName);
+    poll_.servoManufacture = manufactureDateFromBlock(block.data());
+    poll_.defaultAvailable = defaultAvailableFor(poll_.servoModel, block.data());
+    view_.setDefaultEnabled(poll_.defaultAvailable);
     view_.setInfoLabel(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf,
-                       kManufactureCaption + poll_.ServoManufacture);
-    handOff_.showBlock(poll_.ServoModel, block.data());
-    poll_.ServoSettingsShown = true;
+                       kManufactureCaption + poll_.servoManufacture);
+    handOff_.showBlock(poll_.servoModel, block.data());
+    poll_.servoSettingsShown = true;
     return true;
 }
 

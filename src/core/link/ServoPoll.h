@@ -33,12 +33,12 @@ inline constexpr ServoModelEntry kPollModels[] = {
 // What one tick found.
 enum class PollOutcome {
     AdapterNotReady,  // no ready adapter: nothing was sent
-    NoAnswer,         // the identity exchange failed; PollBusy stays set
+    NoAnswer,         // the identity exchange failed; pollBusy stays set
     NoServo,          // no servo the tool knows is plugged in (nor was one)
     ServoRemoved,     // the servo went away since the last tick
     ServoPluggedIn,   // a servo arrived and its block was read and shown
     PlugInReadFailed, // a servo arrived but its block could not be read
-    ServoPresent,     // the same servo is still there
+    servoPresent,     // the same servo is still there
 };
 
 class ServoPoll {

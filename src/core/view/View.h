@@ -25,23 +25,23 @@ enum class InfoLabel {
     CompactFirm,  // cxlbl7
 };
 
-// The parameter page shown in the inner page control cxpgcntrl1.
+// The parameter page shown in the inner page control settingsPages.
 enum class ParameterPage {
-    Standard,  // cxtbsht1: model 850 and unrecognised servos
-    Compact,   // cxtbsht4: model 855
+    Standard,  // standardPage: model 850 and unrecognised servos
+    Compact,   // compactPage: model 855
 };
 
 // Filter choices of the shared open-file dialog dlgOpen1 (filter index 1 and 2).
 enum class OpenFilter {
     ServoConfig = 1,   // "Servo config file(*.svo)|*.svo"
-    ServoFirmware = 2, // "Servo firewire file(*.sfw)|*.sfw"
+    servoFirmware = 2, // "Servo firewire file(*.sfw)|*.sfw"
 };
 
 class View {
 public:
     virtual ~View() = default;
 
-    // Status log cxm1: one line per message, newest last.
+    // Status log statusLog: one line per message, newest last.
     virtual void logAppend(std::string_view line) = 0;
     virtual void logClear() = 0;
     // Deletes the last line and appends `line` (progress figures).
@@ -53,7 +53,7 @@ public:
     // its progress bar full.
     virtual void progressComplete() {}
 
-    // Connection indicator imgConn / imgNoConn.
+    // Connection indicator connectedIndicator / disconnectedIndicator.
     virtual void showConnectionState(bool connected) = 0;
 
     virtual void setInfoLabel(InfoLabel label, std::string_view text) = 0;

@@ -18,7 +18,7 @@ int readCommandModel(const std::uint8_t identity[4]) {
 }
 
 ReadOutcome ServoCommands::readSettings() {
-    if (!link_.AdapterReady || poll_.PollBusy) {
+    if (!link_.adapterReady || poll_.pollBusy) {
         view_.logAppend(msg::kReadNotReady);
         return ReadOutcome::NotReady;
     }
@@ -27,19 +27,19 @@ ReadOutcome ServoCommands::readSettings() {
     const int model = identified ? readCommandModel(identity.data()) : 0;
     if (model == 0) {
         view_.logAppend(msg::kReadNoServo);
-        poll_.ServoModel = 0;
-        poll_.ServoName.clear();
-        poll_.ServoFirmware.clear();
-        poll_.ServoManufacture.clear();
-        poll_.ServoSettingsShown = false;
+        poll_.servoModel = 0;
+        poll_.servoName.clear();
+        poll_.servoFirmware.clear();
+        poll_.servoManufacture.clear();
+        poll_.servoSettingsShown = false;
         resetInfoLabels(view_);
         return ReadOutcome::NoServo;
     }
 
-    poll_.ServoModel = model;
+    poll_.servoModel = model;
     // The standard page's firmware label is the one Read sets, for every model.
-    poll_.ServoFirmware = firmwareVersionText(identity[1], identity[2], identity[3]);
-    view_.setInfoLabel(InfoLabel::StdFirm, kFirmwareCaption + poll_.ServoFirmware);
+    poll_.servoFirmware = firmwareVersionText(identity[1], identity[2], identity[3]);
+    view_.setInfoLabel(InfoLabel::StdFirm, kFirmwareCaption + poll_.servoFirmware);
     clock_.sleepMs(kChunkPauseMs);
 
     BlockBytes block{};
@@ -51,30 +51,30 @@ ReadOutcome ServoCommands::readSettings() {
 
     switch (model) {
     case 850:
-        poll_.ServoName = servoNameFromBlock(block.data());
-        poll_.ServoManufacture = manufactureDateFromBlock(block.data());
-        view_.setInfoLabel(InfoLabel::StdName, kNameCaption + poll_.ServoName);
-        view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption + poll_.ServoManufacture);
-        poll_.DefaultAvailable = defaultAvailableFor(model, block.data());
-        view_.setDefaultEnabled(poll_.DefaultAvailable);
+        poll_.servoName = servoNameFromBlock(block.data());
+        poll_.servoManufacture = manufactureDateFromBlock(block.data());
+        view_.setInfoLabel(InfoLabel::StdName, kNameCaption + poll_.servoName);
+        view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption + poll_.servoManufacture);
+        poll_.defaultAvailable = defaultAvailableFor(model, block.data());
+        view_.setDefaultEnabled(poll_.defaultAvailable);
         showStandardSettings(editor_, block.data());
         break;
     case 855:
-        poll_.ServoName = servoNameFromBlock(block.data());
-        poll_.DefaultAvailable = defaultAvailableFor(model, block.data());
-        view_.setDefaultEnabled(poll_.DefaultAvailable);
+        poll_.servoName = servoNameFromBlock(block.data());
+        poll_.defaultAvailable = defaultAvailableFor(model, block.data());
+        view_.setDefaultEnabled(poll_.defaultAvailable);
         showCompactSettings(editor_, block.data());
         break;
     default:  // 760: read but never decoded
         return ReadOutcome::NotDecoded;
     }
-    poll_.ServoSettingsShown = true;
+    poll_.servoSettingsShown = true;
     view_.logAppend(msg::kReadOk);
     return ReadOutcome::Ok;
 }
 
 WriteOutcome ServoCommands::writeSettings() {
-    if (!link_.AdapterReady || poll_.ServoModel == 0 || poll_.PollBusy) {
+    if (!link_.adapterReady || poll_.servoModel == 0 || poll_.pollBusy) {
         view_.logAppend(msg::kWriteNotReady);
         return WriteOutcome::NotReady;
     }
@@ -86,7 +86,7 @@ WriteOutcome ServoCommands::writeSettings() {
         return WriteOutcome::ReadFailed;
     }
     block_ = fresh;
-    collectForModel(poll_.ServoModel, editor_, block_.data());  // a 760 goes back as read
+    collectForModel(poll_.servoModel, editor_, block_.data());  // a 760 goes back as read
 
     if (!exchange_.writeBlock(CmdWriteParams, 0, block_.data(), kParameterBlockSize)) {
         view_.logAppend(msg::kWriteFailed);
@@ -97,10 +97,10 @@ WriteOutcome ServoCommands::writeSettings() {
 }
 
 DefaultOutcome ServoCommands::restoreDefaults() {
-    if (!link_.AdapterReady || poll_.PollBusy) return DefaultOutcome::NotReady;
+    if (!link_.adapterReady || poll_.pollBusy) return DefaultOutcome::NotReady;
     // The window's Default button is disabled by the same flag; this guard
     // keeps every other road (a shortcut, servoctl) to the same rule.
-    if (!poll_.DefaultAvailable) return DefaultOutcome::NotAvailable;
+    if (!poll_.defaultAvailable) return DefaultOutcome::NotAvailable;
     std::uint8_t answer = 0;
     if (exchange_.readBlock(CmdDefaults, 0, &answer, 1) && answer == kDefaultsDone) {
         view_.logAppend(msg::kDefaultOk);
@@ -113,7 +113,7 @@ DefaultOutcome ServoCommands::restoreDefaults() {
 ServoCommands::Verification ServoCommands::verifyWrite() {
     Verification v;
     BlockBytes stored{};
-    if (!link_.AdapterReady || !exchange_.readBlock(CmdReadParams, 0, stored.data(), kParameterBlockSize)) return v;
+    if (!link_.adapterReady || !exchange_.readBlock(CmdReadParams, 0, stored.data(), kParameterBlockSize)) return v;
     v.readBack = true;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (stored[i] != block_[i]) {
