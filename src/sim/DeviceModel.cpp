@@ -31,16 +31,16 @@ std::vector<std::uint8_t> slice(const Bytes& bytes, const BlockRequest& b) {
 }  // namespace
 
 const DeviceModel::Command DeviceModel::kCommands[] = {
-    {link::CmdIdentify, &DeviceModel::identify, true},
-    {link::CmdReadParams, &DeviceModel::readParams, true},
-    {link::CmdWriteParams, &DeviceModel::writeParams, true},
-    {link::CmdDefaults, &DeviceModel::defaults, true},
-    {link::CmdReadAdapter, &DeviceModel::readAdapter, false},
-    {link::CmdSetAdapterMode, &DeviceModel::setMode, false},
-    {link::CmdBootVersion, &DeviceModel::bootVersion, false},
-    {link::CmdBootChallenge, &DeviceModel::bootChallenge, false},
-    {link::CmdBootRecord, &DeviceModel::bootRecord, false},
-    {link::CmdBootEnd, &DeviceModel::bootEnd, false},
+    {link::kCmdIdentify, &DeviceModel::identify, true},
+    {link::kCmdReadParams, &DeviceModel::readParams, true},
+    {link::kCmdWriteParams, &DeviceModel::writeParams, true},
+    {link::kCmdDefaults, &DeviceModel::defaults, true},
+    {link::kCmdReadAdapter, &DeviceModel::readAdapter, false},
+    {link::kCmdSetAdapterMode, &DeviceModel::setMode, false},
+    {link::kCmdBootVersion, &DeviceModel::bootVersion, false},
+    {link::kCmdBootChallenge, &DeviceModel::bootChallenge, false},
+    {link::kCmdBootRecord, &DeviceModel::bootRecord, false},
+    {link::kCmdBootEnd, &DeviceModel::bootEnd, false},
 };
 
 DeviceModel::DeviceModel(const SimOptions& o)

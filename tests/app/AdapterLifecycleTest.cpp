@@ -28,14 +28,14 @@ TEST(AdapterLifecycle, AdapterPresentAtStartIsAnnouncedOnFirstPump) {
     EXPECT_TRUE(rig.link().adapterReady);
     EXPECT_TRUE(rig.link().adapterAnnounced);
     // Mode 6 already: one state read, no mode switch.
-    EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::CmdReadAdapter});
+    EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::kCmdReadAdapter});
 }
 
 TEST(AdapterLifecycle, AdapterInUpdateModeIsSwitchedToServoMode) {
     Rig rig(inMode(0));
     rig.devices.pump();
     EXPECT_EQ(rig.commands(),
-              (std::vector<std::uint8_t>{link::CmdReadAdapter, link::CmdSetAdapterMode, link::CmdReadAdapter}));
+              (std::vector<std::uint8_t>{link::kCmdReadAdapter, link::kCmdSetAdapterMode, link::kCmdReadAdapter}));
     const auto setMode = rig.adapter().requests()[1];
     EXPECT_EQ(setMode[2], 0x06);  // address 0x0600: the new mode
     EXPECT_EQ(setMode[3], 0x00);
@@ -49,7 +49,7 @@ TEST(AdapterLifecycle, AdapterInUpdateModeIsSwitchedToServoMode) {
 TEST(AdapterLifecycle, AdapterInUnknownModeFailsSilently) {
     Rig rig(inMode(5));
     EXPECT_EQ(rig.controller.adapterArrived(rig.devices.infoOf(0)), link::ArrivalOutcome::CheckFailed);
-    EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::CmdReadAdapter});
+    EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::kCmdReadAdapter});
     EXPECT_TRUE(rig.view.log.empty());
     EXPECT_FALSE(rig.view.connected);
     EXPECT_FALSE(rig.view.timerOn);

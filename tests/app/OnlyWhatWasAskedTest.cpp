@@ -19,7 +19,7 @@ namespace {
 struct PlugInReadFailed : Rig {
     explicit PlugInReadFailed(const sim::SimOptions& o = {}) : Rig(o) {
         devices.pump();
-        adapter().replyStatusFor(link::CmdReadParams, 0);
+        adapter().replyStatusFor(link::kCmdReadParams, 0);
         EXPECT_EQ(controller.pollTick(), link::PollOutcome::PlugInReadFailed);
         adapter().clearFaults();
         forget();
@@ -52,10 +52,10 @@ TEST(ServoSettings, AreReadBeforeAChangeWhenThePlugInReadFailed) {
 
 TEST(ServoSettings, AReadThatFailsAgainStopsWithItsLine) {
     PlugInReadFailed rig;
-    rig.adapter().replyErrorFor(link::CmdReadParams, 3);
+    rig.adapter().replyErrorFor(link::kCmdReadParams, 3);
     EXPECT_EQ(rig.controller.loadServoSettings(), ReadOutcome::Failed);
     EXPECT_EQ(rig.view.log, Lines{"Error 03:Can't read parameter!"});
-    EXPECT_EQ(rig.countOf(link::CmdWriteParams), 0u);
+    EXPECT_EQ(rig.countOf(link::kCmdWriteParams), 0u);
 }
 
 TEST(ServoSettings, AreNotReadAgainWhileTheEditorHoldsThem) {
@@ -91,12 +91,12 @@ TEST(DefaultCommand, IsRefusedWhereTheServoDoesNotKnowIt) {
         Rig rig(c.options);
         rig.view.defaultEnabled = true;
         rig.devices.pump();
-        if (c.failPlugInRead) rig.adapter().replyStatusFor(link::CmdReadParams, 0);
+        if (c.failPlugInRead) rig.adapter().replyStatusFor(link::kCmdReadParams, 0);
         rig.tick();
         rig.forget();
         EXPECT_FALSE(rig.view.defaultEnabled);
         EXPECT_EQ(rig.controller.restoreDefaults(), DefaultOutcome::NotAvailable);
-        EXPECT_EQ(rig.countOf(link::CmdDefaults), 0u);
+        EXPECT_EQ(rig.countOf(link::kCmdDefaults), 0u);
         EXPECT_EQ(rig.model().defaultsRestored(), 0u);
     }
 }

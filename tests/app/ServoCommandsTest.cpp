@@ -40,7 +40,7 @@ TEST(ReadCommand, Model850FillsIdentityAndEditor) {
     EXPECT_EQ(rig.view.label(InfoLabel::StdManuf), "Manufacture: 2020/6/30");
     EXPECT_FALSE(rig.view.defaultEnabled);
     EXPECT_EQ(rig.editor.position(params::TrackBar::Angle), 77);
-    EXPECT_EQ(rig.commands(), (std::vector<std::uint8_t>{link::CmdIdentify, link::CmdReadParams, link::CmdReadParams}));
+    EXPECT_EQ(rig.commands(), (std::vector<std::uint8_t>{link::kCmdIdentify, link::kCmdReadParams, link::kCmdReadParams}));
     // A pause before each of the three chunks and one between identity and block.
     EXPECT_EQ(rig.clock.pauses, (std::vector<unsigned>{25, 25, 25, 25}));
     EXPECT_EQ(rig.controller.parameterBlock(), (std::array<std::uint8_t, 95>{}));  // Read never stores into it
@@ -68,13 +68,13 @@ TEST(ReadCommand, Model760IsReadButNotShown) {
     EXPECT_TRUE(rig.view.log.empty());
     EXPECT_EQ(rig.poll().servoModel, 760);
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V010600");
-    EXPECT_EQ(rig.countOf(link::CmdReadParams), 2u);
+    EXPECT_EQ(rig.countOf(link::kCmdReadParams), 2u);
     EXPECT_EQ(rig.editor.position(params::TrackBar::Angle), angle);
 }
 
 TEST(ReadCommand, IdentityStatus2IsAcceptedUnlikeThePoll) {
     Ready rig;
-    rig.adapter().replyStatusFor(link::CmdIdentify, 2);
+    rig.adapter().replyStatusFor(link::kCmdIdentify, 2);
     rig.controller.readSettings();
     EXPECT_EQ(rig.view.log, Lines{"Success read parameter!"});
 }
@@ -92,9 +92,9 @@ TEST(ReadCommand, FailureRows) {
          {"Error 01:Please check connect of module!"}, 850, true},
         {"unrecognised", [](Ready& r) { r.replyIdentity(3, 1, 5, 2); },
          {"Error 02:Please check connect of module!"}, 0, true},
-        {"identity fails", [](Ready& r) { r.adapter().replyStatusFor(link::CmdIdentify, 0); },
+        {"identity fails", [](Ready& r) { r.adapter().replyStatusFor(link::kCmdIdentify, 0); },
          {"Error 02:Please check connect of module!"}, 0, true},
-        {"block fails", [](Ready& r) { r.adapter().replyErrorFor(link::CmdReadParams, 3); },
+        {"block fails", [](Ready& r) { r.adapter().replyErrorFor(link::kCmdReadParams, 3); },
          {"Error 03:Can't read parameter!"}, 850, false},
     };
     for (const auto& c : cases) {
@@ -140,7 +140,7 @@ TEST(WriteCommand, Model760WritesTheBlockBackUnchanged) {
     rig.controller.writeSettings();
     EXPECT_EQ(rig.view.log.back(), "Success write parameter!");
     EXPECT_EQ(rig.model().parameterBlock(), before);
-    EXPECT_EQ(rig.countOf(link::CmdWriteParams), 2u);
+    EXPECT_EQ(rig.countOf(link::kCmdWriteParams), 2u);
 }
 
 TEST(WriteCommand, FailureRows) {
@@ -153,7 +153,7 @@ TEST(WriteCommand, FailureRows) {
     const Case cases[] = {
         {"model 0", [](Ready& r) { r.replyIdentity(3, 1, 5, 2); r.tick(); }, "Error 05:Please check connect or module", false},
         {"not ready", [](Ready& r) { r.devices.unplugAdapter(); r.devices.pump(); }, "Error 05:Please check connect or module", false},
-        {"pre-read fails", [](Ready& r) { r.adapter().replyStatusFor(link::CmdReadParams, 0); }, "Error 04:Can't read parameter!", false},
+        {"pre-read fails", [](Ready& r) { r.adapter().replyStatusFor(link::kCmdReadParams, 0); }, "Error 04:Can't read parameter!", false},
         {"second chunk fails", [](Ready& r) { r.adapter().faultAt(r.adapter().exchangeCount() + 4, sim::FaultKind::FailRead); },
          "Error 06:Can't write parameter!", true},
     };
@@ -165,7 +165,7 @@ TEST(WriteCommand, FailureRows) {
         rig.view.log.clear();
         rig.controller.writeSettings();
         EXPECT_EQ(rig.view.log, Lines{c.line});
-        EXPECT_EQ(rig.countOf(link::CmdWriteParams) > 0, c.wrote);
+        EXPECT_EQ(rig.countOf(link::kCmdWriteParams) > 0, c.wrote);
         if (!c.wrote) {
             EXPECT_EQ(rig.controller.parameterBlock(), blockBefore);
         }
@@ -179,7 +179,7 @@ TEST(DefaultCommand, Outcomes) {
     EXPECT_EQ(ok.model().defaultsRestored(), 1u);
 
     Ready refused;
-    refused.adapter().replyStatusFor(link::CmdDefaults, 0);
+    refused.adapter().replyStatusFor(link::kCmdDefaults, 0);
     refused.controller.restoreDefaults();
     EXPECT_EQ(refused.view.log, Lines{"Error! Can't set default!"});
 

@@ -41,7 +41,7 @@ TEST(ServoPoll, Model850PlugIn) {
     const auto identity = rig.adapter().requests().front();
     link::Report expected{};
     expected[0] = 4;
-    expected[1] = link::CmdIdentify;
+    expected[1] = link::kCmdIdentify;
     expected[4] = 4;
     EXPECT_EQ(identity, expected);
     EXPECT_EQ(rig.clock.pauses, (std::vector<unsigned>{25, 25, 25}));  // message, then two chunks
@@ -75,8 +75,8 @@ TEST(ServoPoll, RepliesThatCountAsNoServo) {
     const Case cases[] = {
         {"version byte 5", [](Rig& r) { r.model().setFirmware({1, 5, 2}); }, 0},
         {"unknown model", [](Rig& r) { r.model().plugServo(ServoKind::M760); }, 0},
-        {"status 2", [](Rig& r) { r.adapter().replyStatusFor(link::CmdIdentify, 2); }, -1},
-        {"error byte", [](Rig& r) { r.adapter().replyErrorFor(link::CmdIdentify, 1); }, -1},
+        {"status 2", [](Rig& r) { r.adapter().replyStatusFor(link::kCmdIdentify, 2); }, -1},
+        {"error byte", [](Rig& r) { r.adapter().replyErrorFor(link::kCmdIdentify, 1); }, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +109,7 @@ TEST(ServoPoll, PlugInRemovalAndPlugInAgain) {
     rig.tick();  // stays: nothing more
     EXPECT_EQ(rig.view.log, (std::vector<std::string>{"Info:Servo Programmer 1.1", "Adapter plug-in!",
                                                        "Servo plug-in!", "Servo remove!", "Servo plug-in!"}));
-    EXPECT_EQ(rig.countOf(link::CmdReadParams), 4u);  // two chunks at each plug-in
+    EXPECT_EQ(rig.countOf(link::kCmdReadParams), 4u);  // two chunks at each plug-in
 }
 
 TEST(ServoPoll, ModelChangeBetweenTicksSwitchesPageWithoutAnnouncement) {
@@ -121,7 +121,7 @@ TEST(ServoPoll, ModelChangeBetweenTicksSwitchesPageWithoutAnnouncement) {
     EXPECT_EQ(rig.view.page, ParameterPage::Compact);
     EXPECT_EQ(rig.poll().servoModel, 855);
     EXPECT_TRUE(rig.view.log.empty());
-    EXPECT_EQ(rig.countOf(link::CmdReadParams), 0u);
+    EXPECT_EQ(rig.countOf(link::kCmdReadParams), 0u);
 }
 
 TEST(ServoPoll, PageIsSetOnEveryGoodReply) {
@@ -137,7 +137,7 @@ TEST(ServoPoll, FailedBlockReadAtPlugInIsSilentAndNotRetried) {
     Rig rig;
     rig.devices.pump();
     rig.view.setInfoLabel(InfoLabel::StdName, "Servo Name: OLD");
-    rig.adapter().replyStatusFor(link::CmdReadParams, 0);
+    rig.adapter().replyStatusFor(link::kCmdReadParams, 0);
     rig.tick();
     EXPECT_EQ(rig.view.log.back(), "Servo plug-in!");
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V010602");
@@ -145,7 +145,7 @@ TEST(ServoPoll, FailedBlockReadAtPlugInIsSilentAndNotRetried) {
     rig.adapter().clearFaults();
     rig.forget();
     rig.tick();
-    EXPECT_EQ(rig.countOf(link::CmdReadParams), 0u);
+    EXPECT_EQ(rig.countOf(link::kCmdReadParams), 0u);
     EXPECT_TRUE(rig.view.log.empty());
 }
 

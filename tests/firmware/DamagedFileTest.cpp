@@ -24,8 +24,8 @@ std::string damaged(int line) {
 void expectRefusedBeforeWriting(FirmwareRig& rig, const std::string& line) {
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", line}));
     EXPECT_TRUE(rig.view.timerOn);
-    EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
-    EXPECT_EQ(rig.commands().back(), link::CmdBootEnd);
+    EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 0u);
+    EXPECT_EQ(rig.commands().back(), link::kCmdBootEnd);
     EXPECT_FALSE(rig.model().inBootMode());
     EXPECT_TRUE(rig.bootloader().flash().empty());
     EXPECT_TRUE(rig.scratch.tempParentEmpty());
@@ -133,7 +133,7 @@ TEST(DamagedFile, NoPrivateFolderNoUpdate) {
     rig.update();
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", msg::kNoPrivateFolder}));
     EXPECT_TRUE(rig.view.timerOn);
-    EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
+    EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 0u);
 }
 
 TEST(DamagedFile, PrivateFolderIsGoneAfterSuccessToo) {

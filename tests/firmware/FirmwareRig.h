@@ -103,12 +103,12 @@ struct FirmwareRig {
 
     std::vector<std::uint8_t> commands() { return adapter().requestCommands(); }
     std::size_t countOf(std::uint8_t command) { return adapter().countRequests(command); }
-    // The CmdBootRecord frames as built, before masking.
+    // The kCmdBootRecord frames as built, before masking.
     std::vector<firmware::Frame> sentFrames() {
         std::vector<firmware::Frame> frames;
         const auto& mask = controller.firmwareUpdate().updateMask();
         for (const auto& r : adapter().requests()) {
-            if (r[1] != link::CmdBootRecord) continue;
+            if (r[1] != link::kCmdBootRecord) continue;
             firmware::Frame f;
             for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(r[3 + i] ^ mask[i]);
             frames.push_back(f);

@@ -20,7 +20,7 @@ Lines goodText() {
 // After a failure that leaves boot mode, the last request is the end request
 // and the bootloader is out of boot mode.
 void expectLeftBootMode(FirmwareRig& rig) {
-    EXPECT_EQ(rig.commands().back(), link::CmdBootEnd);
+    EXPECT_EQ(rig.commands().back(), link::kCmdBootEnd);
     EXPECT_FALSE(rig.model().inBootMode());
 }
 
@@ -59,11 +59,11 @@ TEST(UpdateFailure, APollLeftBusyRefusesTheUpdate) {
 TEST(UpdateFailure, MissingVersionReply) {
     FirmwareRig rig;
     rig.connect();
-    rig.adapter().replyStatusFor(link::CmdBootVersion, 0);
+    rig.adapter().replyStatusFor(link::kCmdBootVersion, 0);
     rig.update();
     EXPECT_EQ(rig.view.log, Lines{msg::kBootVersionError});
     EXPECT_TRUE(rig.view.timerOn);
-    EXPECT_EQ(rig.commands(), (std::vector<std::uint8_t>{link::CmdBootVersion, link::CmdBootEnd}));
+    EXPECT_EQ(rig.commands(), (std::vector<std::uint8_t>{link::kCmdBootVersion, link::kCmdBootEnd}));
     EXPECT_TRUE(rig.view.openFilters.empty());
 }
 
@@ -114,7 +114,7 @@ TEST(UpdateFailure, CancelledFileDialogEndsBootModeButKeepsThePollStopped) {
     rig.update();
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", msg::kAborted}));
     EXPECT_FALSE(rig.view.timerOn);
-    EXPECT_EQ(rig.commands(), (std::vector<std::uint8_t>{link::CmdBootVersion, link::CmdBootEnd}));
+    EXPECT_EQ(rig.commands(), (std::vector<std::uint8_t>{link::kCmdBootVersion, link::kCmdBootEnd}));
     EXPECT_EQ(rig.adapter().replies().size(), 2u);  // the end request's reply was read
     expectPollStateKept(rig);
     EXPECT_TRUE(rig.scratch.tempParentEmpty());
@@ -123,13 +123,13 @@ TEST(UpdateFailure, CancelledFileDialogEndsBootModeButKeepsThePollStopped) {
 TEST(UpdateFailure, NoHandshakeReply) {
     FirmwareRig rig;
     rig.connect();
-    rig.adapter().replyStatusFor(link::CmdBootChallenge, 0);
+    rig.adapter().replyStatusFor(link::kCmdBootChallenge, 0);
     rig.offer(goodText());
     rig.update();
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", msg::kHandshakeFailed}));
     EXPECT_TRUE(rig.view.timerOn);
     expectLeftBootMode(rig);
-    EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
+    EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 0u);
     EXPECT_TRUE(rig.scratch.tempParentEmpty());
 }
 
@@ -143,7 +143,7 @@ TEST(UpdateFailure, IdentificationLineWithoutAtSignEndsSilently) {
     EXPECT_EQ(rig.view.log, Lines{"Boot Version:V1.0"});
     EXPECT_TRUE(rig.view.timerOn);
     expectLeftBootMode(rig);
-    EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
+    EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 0u);
 }
 
 TEST(UpdateFailure, ModuleIdentificationBytesDiffer) {
@@ -157,7 +157,7 @@ TEST(UpdateFailure, ModuleIdentificationBytesDiffer) {
         EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", msg::kModuleIdMismatch}));
         EXPECT_TRUE(rig.view.timerOn);
         expectLeftBootMode(rig);
-        EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
+        EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 0u);
     }
 }
 
@@ -170,7 +170,7 @@ TEST(UpdateFailure, EraseNotAcknowledged) {
     rig.update();
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", "0%", msg::kEraseError, msg::kAborted}));
     EXPECT_FALSE(rig.view.timerOn);
-    EXPECT_EQ(rig.commands().back(), link::CmdBootEnd);
+    EXPECT_EQ(rig.commands().back(), link::kCmdBootEnd);
     expectPollStateKept(rig);
 }
 
@@ -196,7 +196,7 @@ TEST(UpdateFailure, RecordAcknowledgedWithAnotherByte) {
     EXPECT_EQ(rig.view.log,
               (Lines{"Boot Version:V1.0", "55%", msg::kWriteError, "-->0x3f at 12 line", msg::kAborted}));
     EXPECT_FALSE(rig.view.timerOn);
-    EXPECT_EQ(rig.commands().back(), link::CmdBootEnd);
+    EXPECT_EQ(rig.commands().back(), link::kCmdBootEnd);
     expectPollStateKept(rig);
 }
 
@@ -223,7 +223,7 @@ TEST(UpdateFailure, AdapterUnpluggedWhileChoosingTheFile) {
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", "Adapter remove!", msg::kHandshakeFailed}));
     EXPECT_TRUE(rig.view.timerOn);  // started again by the update, although the unplug stopped it
     EXPECT_FALSE(rig.link().adapterReady);
-    EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::CmdBootVersion});
+    EXPECT_EQ(rig.commands(), std::vector<std::uint8_t>{link::kCmdBootVersion});
     EXPECT_TRUE(rig.scratch.tempParentEmpty());
 }
 
@@ -237,7 +237,7 @@ TEST(UpdateFailure, AdapterUnpluggedWhileTheUserIsAsked) {
     EXPECT_EQ(rig.view.log,
               (Lines{"Boot Version:V1.0", "Adapter remove!", "0%", msg::kEraseError, msg::kAborted}));
     EXPECT_FALSE(rig.view.timerOn);
-    EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
+    EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 0u);
 }
 
 TEST(UpdateFailure, AdapterGoneDuringTheQuestionIsNoSuccessEvenWithNothingToSend) {

@@ -43,8 +43,8 @@ TEST(FirmwareUpdate, WritesTheFileAndHandsTheServoBackToThePoll) {
     EXPECT_EQ(rig.controller.firmwareUpdate().bootModuleId(), (std::array<std::uint8_t, 2>{0x01, 0x02}));
 
     using namespace link;
-    EXPECT_EQ(rig.commands(), (std::vector<std::uint8_t>{CmdBootVersion, CmdBootChallenge, CmdBootRecord, CmdBootRecord,
-                                                         CmdBootRecord, CmdBootRecord, CmdBootRecord, CmdBootEnd}));
+    EXPECT_EQ(rig.commands(), (std::vector<std::uint8_t>{kCmdBootVersion, kCmdBootChallenge, kCmdBootRecord, kCmdBootRecord,
+                                                         kCmdBootRecord, kCmdBootRecord, kCmdBootRecord, kCmdBootEnd}));
     const auto requests = rig.adapter().requests();
     // Version request: length 4 and the bootloader's payload; then the one 5 ms pause.
     EXPECT_EQ(requests[0][2], 4);
@@ -99,7 +99,7 @@ TEST_P(Progress, EachFigureReplacesTheOneBefore) {
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", GetParam().figures.back(), "Success Update!"}));
     // One repaint after "Update...." and one per figure shown.
     EXPECT_EQ(rig.view.repaints, static_cast<int>(GetParam().figures.size()) + 1);
-    EXPECT_EQ(rig.countOf(link::CmdBootRecord), lines == 1 ? 0u : lines - 2);
+    EXPECT_EQ(rig.countOf(link::kCmdBootRecord), lines == 1 ? 0u : lines - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirmwareUpdate, Progress,
@@ -143,7 +143,7 @@ TEST(FirmwareUpdate, OtherRecordTypesAndBlankLinesAreNotSentButCounted) {
                dataRecord(0x0100, sampleData(0x100)), endOfFileRecord()});
     rig.update();
     EXPECT_EQ(rig.view.figures(), (Lines{"0%", "16%", "33%", "50%", "66%", "83%"}));
-    EXPECT_EQ(rig.countOf(link::CmdBootRecord), 1u);
+    EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 1u);
     EXPECT_EQ(rig.view.log.back(), msg::kSuccess);
 }
 
@@ -183,8 +183,8 @@ TEST_P(ModuleName, IsComparedWithoutSpacesAndCase) {
     } else {
         EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", msg::kModuleNameMismatch}));
         EXPECT_TRUE(rig.view.timerOn);
-        EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
-        EXPECT_EQ(rig.commands().back(), link::CmdBootEnd);
+        EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 0u);
+        EXPECT_EQ(rig.commands().back(), link::kCmdBootEnd);
     }
 }
 
@@ -215,7 +215,7 @@ TEST(FirmwareUpdate, UnknownModuleAndNoEndsBeforeAnythingIsWritten) {
     EXPECT_EQ(rig.view.questions, Lines{question("XY")});
     EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", msg::kUserDeclined}));
     EXPECT_TRUE(rig.view.timerOn);
-    EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
+    EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 0u);
     EXPECT_FALSE(rig.model().inBootMode());
 }
 
@@ -270,7 +270,7 @@ TEST_P(UnmodelledName, OfTwoCharactersIsCompared) {
         EXPECT_EQ(rig.bootloader().flash(), flashImage(text));
     } else {
         EXPECT_EQ(rig.view.log, (Lines{"Boot Version:V1.0", msg::kModuleNameMismatch}));
-        EXPECT_EQ(rig.countOf(link::CmdBootRecord), 0u);
+        EXPECT_EQ(rig.countOf(link::kCmdBootRecord), 0u);
         EXPECT_TRUE(rig.bootloader().flash().empty());
     }
 }
@@ -291,9 +291,9 @@ TEST(FirmwareUpdate, Adapter12SwitchesToUpdateModeReadsAndSwitchesBackAfterSucce
     ASSERT_GE(requests.size(), 3u);
     // The mode request sets bytes 0 to 2 only; the rest is what the last request left.
     EXPECT_EQ(requests[0][0], 4);
-    EXPECT_EQ(requests[0][1], link::CmdSetAdapterMode);
+    EXPECT_EQ(requests[0][1], link::kCmdSetAdapterMode);
     EXPECT_EQ(requests[0][2], 0);
-    EXPECT_EQ(requests[1][1], link::CmdIdentify);  // the Read command
+    EXPECT_EQ(requests[1][1], link::kCmdIdentify);  // the Read command
     // In update mode the adapter does not serve the servo commands, so Read fails
     // and the module must be confirmed.
     EXPECT_EQ(rig.view.log, (Lines{"Error 02:Please check connect of module!", "Boot Version:V1.0", "66%",
@@ -301,10 +301,10 @@ TEST(FirmwareUpdate, Adapter12SwitchesToUpdateModeReadsAndSwitchesBackAfterSucce
     EXPECT_EQ(rig.view.questions.size(), 1u);
     // Back to mode 6 just before the end request.
     const auto& back = requests[requests.size() - 2];
-    EXPECT_EQ(back[1], link::CmdSetAdapterMode);
+    EXPECT_EQ(back[1], link::kCmdSetAdapterMode);
     EXPECT_EQ(back[2], 6);
     EXPECT_EQ(rig.model().adapterMode(), 6);
-    EXPECT_EQ(rig.commands().back(), link::CmdBootEnd);
+    EXPECT_EQ(rig.commands().back(), link::kCmdBootEnd);
 }
 
 TEST(FirmwareUpdate, Adapter12StaysInUpdateModeAfterAFailure) {
@@ -314,7 +314,7 @@ TEST(FirmwareUpdate, Adapter12StaysInUpdateModeAfterAFailure) {
     rig.offer({idLine(1, 2, "SRV850"), dataRecord(0, sampleData(0)), endOfFileRecord()});
     rig.update();
     EXPECT_EQ(rig.view.log.back(), msg::kUserDeclined);
-    EXPECT_EQ(rig.countOf(link::CmdSetAdapterMode), 1u);
+    EXPECT_EQ(rig.countOf(link::kCmdSetAdapterMode), 1u);
     EXPECT_EQ(rig.model().adapterMode(), 0);
 }
 
@@ -325,7 +325,7 @@ TEST(FirmwareUpdate, OtherAdaptersAndKnownServosAreNotSwitched) {
         rig.view.confirmAnswer = true;
         rig.offer({idLine(1, 2, "SRV850")});
         rig.update();
-        EXPECT_EQ(rig.countOf(link::CmdSetAdapterMode), 0u);
+        EXPECT_EQ(rig.countOf(link::kCmdSetAdapterMode), 0u);
         EXPECT_EQ(rig.view.log.front(), "Boot Version:V1.0");
     }
     {
@@ -336,7 +336,7 @@ TEST(FirmwareUpdate, OtherAdaptersAndKnownServosAreNotSwitched) {
         ASSERT_EQ(rig.poll().servoModel, 850);
         rig.offer({idLine(1, 2, "SRV850")});
         rig.update();
-        EXPECT_EQ(rig.countOf(link::CmdSetAdapterMode), 0u);
+        EXPECT_EQ(rig.countOf(link::kCmdSetAdapterMode), 0u);
         EXPECT_EQ(rig.view.log.back(), msg::kSuccess);
     }
 }

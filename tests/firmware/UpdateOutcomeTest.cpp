@@ -48,7 +48,7 @@ std::vector<OutcomeCase> outcomeCases() {
          UpdateOutcome::NotReady, msg::kNotReady},
         {"NoVersionReply", {},
          [](FirmwareRig& rig) {
-             rig.adapter().replyStatusFor(link::CmdBootVersion, 0);
+             rig.adapter().replyStatusFor(link::kCmdBootVersion, 0);
              rig.offer(goodText());
          },
          UpdateOutcome::Failed, msg::kBootVersionError},
@@ -57,7 +57,7 @@ std::vector<OutcomeCase> outcomeCases() {
         {"FileDialogCancelled", {}, [](FirmwareRig&) {}, UpdateOutcome::Cancelled, msg::kAborted},
         {"NoHandshakeReply", {},
          [](FirmwareRig& rig) {
-             rig.adapter().replyStatusFor(link::CmdBootChallenge, 0);
+             rig.adapter().replyStatusFor(link::kCmdBootChallenge, 0);
              rig.offer(goodText());
          },
          UpdateOutcome::Failed, msg::kHandshakeFailed},

@@ -108,7 +108,7 @@ TEST(WinHidTransport, ReadsFromASilentDeviceEndAtTheTimeout) {
 
     Report report{};
     report[0] = kReportId;
-    report[1] = CmdReadAdapter;
+    report[1] = kCmdReadAdapter;
     device->writeReport(report);  // a mouse or keyboard may take or refuse it; it never answers
     const auto start = std::chrono::steady_clock::now();
     Report reply{};

@@ -1,4 +1,4 @@
-// The 22-byte frames the bootloader takes with CmdBootRecord, built in a
+// The 22-byte frames the bootloader takes with kCmdBootRecord, built in a
 // 64-byte buffer filled with 0xFF:
 //
 //   erase frame   0x0A, the two erase bytes, 19 random bytes

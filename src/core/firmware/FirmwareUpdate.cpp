@@ -108,7 +108,7 @@ UpdateOutcome FirmwareUpdate::updateFirmware() {
 FirmwareUpdate::Exit FirmwareUpdate::enterBootMode() {
     std::array<std::uint8_t, kBootVersionDataBytes> request{};
     std::copy(build::kBootVersionPayload.begin(), build::kBootVersionPayload.end(), request.begin() + 1);
-    exchange_.sendReport(link::CmdBootVersion, request.data(), kBootVersionDataBytes);
+    exchange_.sendReport(link::kCmdBootVersion, request.data(), kBootVersionDataBytes);
     clock_.sleepMs(kBootVersionPauseMs);
     std::array<std::uint8_t, kBootVersionReplySize> reply{};
     const bool received = exchange_.receiveReport(reply.data(), kBootVersionReplySize) != 0;
@@ -135,7 +135,7 @@ FirmwareUpdate::Exit FirmwareUpdate::enterBootMode() {
 // The mask is what the bootloader's reply makes of the challenge.
 FirmwareUpdate::Exit FirmwareUpdate::handshake() {
     const Frame challenge = buildChallenge(*random_);
-    exchange_.sendReport(link::CmdBootChallenge, challenge.data(), kFrameLength);
+    exchange_.sendReport(link::kCmdBootChallenge, challenge.data(), kFrameLength);
     Frame reply{};
     if (exchange_.receiveReport(reply.data(), kFrameLength) == 0) {
         return failAndLeave(msg::kHandshakeFailed, UpdateOutcome::Failed);
@@ -202,7 +202,7 @@ FirmwareUpdate::Exit FirmwareUpdate::transfer(const std::vector<std::string>& li
 
 bool FirmwareUpdate::sendFrame(const Frame& frame, std::uint8_t& ack) {
     const Frame out = masked(frame, updateMask_);
-    exchange_.sendReport(link::CmdBootRecord, out.data(), kFrameLength);
+    exchange_.sendReport(link::kCmdBootRecord, out.data(), kFrameLength);
     std::uint8_t reply[1] = {0};
     const bool received = exchange_.receiveReport(reply, 1) != 0;
     ack = reply[0];
@@ -223,7 +223,7 @@ void FirmwareUpdate::showProgress(std::size_t line, std::size_t count) {
 void FirmwareUpdate::leaveBootMode() {
     if (!link_.adapterReady) return;
     const Frame request = endRequest();
-    exchange_.sendReport(link::CmdBootEnd, request.data(), kFrameLength);
+    exchange_.sendReport(link::kCmdBootEnd, request.data(), kFrameLength);
     if (!link_.adapterReady) return;
     std::uint8_t reply[1] = {0};
     exchange_.receiveReport(reply, 1);
@@ -268,7 +268,7 @@ UpdateOutcome FirmwareUpdate::successExit() {
 void FirmwareUpdate::setAdapterMode(std::uint8_t mode) {
     if (link_.adapterDevice == nullptr) return;
     link_.outReport[0] = link::kReportId;
-    link_.outReport[1] = link::CmdSetAdapterMode;
+    link_.outReport[1] = link::kCmdSetAdapterMode;
     link_.outReport[2] = mode;
     link_.adapterDevice->writeReport(link_.outReport);
     link_.adapterDevice->readReport(link_.inReport);

@@ -49,13 +49,13 @@ void AdapterLifecycle::checkAndAnnounce() {
 
 bool AdapterLifecycle::checkAdapter() {
     std::array<std::uint8_t, kAdapterStateSize> state{};
-    if (!exchange_.readBlock(CmdReadAdapter, 0, state.data(), kAdapterStateSize)) return false;
+    if (!exchange_.readBlock(kCmdReadAdapter, 0, state.data(), kAdapterStateSize)) return false;
     if (state[0] != kAdapterModeUpdate) return state[0] == kAdapterModeServo;
 
     // Left in update mode (e.g. by an interrupted firmware update): switch it
     // back. The write's outcome does not matter; the re-read decides.
-    exchange_.writeBlock(CmdSetAdapterMode, kSetModeServoAddress, state.data(), kAdapterStateSize);
-    exchange_.readBlock(CmdReadAdapter, 0, state.data(), kAdapterStateSize);
+    exchange_.writeBlock(kCmdSetAdapterMode, kSetModeServoAddress, state.data(), kAdapterStateSize);
+    exchange_.readBlock(kCmdReadAdapter, 0, state.data(), kAdapterStateSize);
     if (state[0] != kAdapterModeServo) return false;
     view_.logAppend(msg::kAdapterSwitchedBack);
     return true;

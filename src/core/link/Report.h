@@ -30,16 +30,16 @@ inline constexpr std::size_t kError = 2;    // 0 = no error
 inline constexpr std::size_t kPayload = 5;
 }  // namespace reply
 
-inline constexpr std::uint8_t CmdIdentify = 0x8A;
-inline constexpr std::uint8_t CmdReadParams = 0xCD;
-inline constexpr std::uint8_t CmdWriteParams = 0xCB;
-inline constexpr std::uint8_t CmdDefaults = 0x5A;
-inline constexpr std::uint8_t CmdReadAdapter = 0x91;
-inline constexpr std::uint8_t CmdSetAdapterMode = 0x90;
-inline constexpr std::uint8_t CmdBootVersion = 0x80;
-inline constexpr std::uint8_t CmdBootChallenge = 0x81;
-inline constexpr std::uint8_t CmdBootRecord = 0x82;
-inline constexpr std::uint8_t CmdBootEnd = 0x83;
+inline constexpr std::uint8_t kCmdIdentify = 0x8A;
+inline constexpr std::uint8_t kCmdReadParams = 0xCD;
+inline constexpr std::uint8_t kCmdWriteParams = 0xCB;
+inline constexpr std::uint8_t kCmdDefaults = 0x5A;
+inline constexpr std::uint8_t kCmdReadAdapter = 0x91;
+inline constexpr std::uint8_t kCmdSetAdapterMode = 0x90;
+inline constexpr std::uint8_t kCmdBootVersion = 0x80;
+inline constexpr std::uint8_t kCmdBootChallenge = 0x81;
+inline constexpr std::uint8_t kCmdBootRecord = 0x82;
+inline constexpr std::uint8_t kCmdBootEnd = 0x83;
 
 // The command's name for traces and logs ("identify", "read-params", ...),
 // "?" for a code the tool does not send.
@@ -49,10 +49,10 @@ constexpr std::string_view commandName(std::uint8_t code) {
         std::string_view name;
     };
     constexpr Entry kNames[] = {
-        {CmdIdentify, "identify"},       {CmdReadParams, "read-params"},     {CmdWriteParams, "write-params"},
-        {CmdDefaults, "defaults"},       {CmdReadAdapter, "read-adapter"},   {CmdSetAdapterMode, "set-adapter-mode"},
-        {CmdBootVersion, "boot-version"}, {CmdBootChallenge, "boot-challenge"}, {CmdBootRecord, "boot-record"},
-        {CmdBootEnd, "boot-end"},
+        {kCmdIdentify, "identify"},       {kCmdReadParams, "read-params"},     {kCmdWriteParams, "write-params"},
+        {kCmdDefaults, "defaults"},       {kCmdReadAdapter, "read-adapter"},   {kCmdSetAdapterMode, "set-adapter-mode"},
+        {kCmdBootVersion, "boot-version"}, {kCmdBootChallenge, "boot-challenge"}, {kCmdBootRecord, "boot-record"},
+        {kCmdBootEnd, "boot-end"},
     };
     for (const auto& e : kNames) {
         if (e.code == code) return e.name;
@@ -67,7 +67,7 @@ inline constexpr std::size_t kAdapterStateSize = 32;
 // 0x90 carries the new mode in the address high byte: address 0x0600 = mode 6.
 inline constexpr std::uint16_t kSetModeServoAddress = 0x0600;
 
-// The servo's one-byte answer to CmdDefaults once it has restored them.
+// The servo's one-byte answer to kCmdDefaults once it has restored them.
 inline constexpr std::uint8_t kDefaultsDone = 0xAA;
 
 inline constexpr std::size_t kParameterBlockSize = 95;

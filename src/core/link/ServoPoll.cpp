@@ -18,7 +18,7 @@ PollOutcome ServoPoll::pollTick() {
     // whatever the block exchanges left in outReport does not reach the adapter.
     Report request{};
     request[0] = kReportId;
-    request[1] = CmdIdentify;
+    request[1] = kCmdIdentify;
     request[4] = kIdentitySize;
     if (!link_.adapterDevice->writeReport(request)) return PollOutcome::NoAnswer;  // pollBusy stays set
     Report reply{};
@@ -71,7 +71,7 @@ bool ServoPoll::announcePlugIn(const Report& reply) {
     view_.setInfoLabel(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm, kFirmwareCaption + poll_.servoFirmware);
 
     std::array<std::uint8_t, kParameterBlockSize> block{};
-    if (!exchange_.readBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) {
+    if (!exchange_.readBlock(kCmdReadParams, 0, block.data(), kParameterBlockSize)) {
         // Whether this servo knows the factory reset is written in the block
         // just missed: keep Default off until a Read finds out, rather than
         // leave the button as the servo before this one had it.

@@ -23,7 +23,7 @@ ReadOutcome ServoCommands::readSettings() {
         return ReadOutcome::NotReady;
     }
     std::array<std::uint8_t, kIdentitySize> identity{};
-    const bool identified = exchange_.readBlock(CmdIdentify, 0, identity.data(), kIdentitySize);
+    const bool identified = exchange_.readBlock(kCmdIdentify, 0, identity.data(), kIdentitySize);
     const int model = identified ? readCommandModel(identity.data()) : 0;
     if (model == 0) {
         view_.logAppend(msg::kReadNoServo);
@@ -43,7 +43,7 @@ ReadOutcome ServoCommands::readSettings() {
     clock_.sleepMs(kChunkPauseMs);
 
     BlockBytes block{};
-    if (!exchange_.readBlock(CmdReadParams, 0, block.data(), kParameterBlockSize)) {
+    if (!exchange_.readBlock(kCmdReadParams, 0, block.data(), kParameterBlockSize)) {
         view_.logAppend(msg::kReadFailed);
         return ReadOutcome::Failed;
     }
@@ -81,14 +81,14 @@ WriteOutcome ServoCommands::writeSettings() {
     // The encoders lay the editor's values over the servo's own block, so
     // everything they do not govern goes back exactly as the servo holds it.
     BlockBytes fresh{};
-    if (!exchange_.readBlock(CmdReadParams, 0, fresh.data(), kParameterBlockSize)) {
+    if (!exchange_.readBlock(kCmdReadParams, 0, fresh.data(), kParameterBlockSize)) {
         view_.logAppend(msg::kWriteReadFailed);
         return WriteOutcome::ReadFailed;
     }
     block_ = fresh;
     collectForModel(poll_.servoModel, editor_, block_.data());  // a 760 goes back as read
 
-    if (!exchange_.writeBlock(CmdWriteParams, 0, block_.data(), kParameterBlockSize)) {
+    if (!exchange_.writeBlock(kCmdWriteParams, 0, block_.data(), kParameterBlockSize)) {
         view_.logAppend(msg::kWriteFailed);
         return WriteOutcome::Failed;
     }
@@ -102,7 +102,7 @@ DefaultOutcome ServoCommands::restoreDefaults() {
     // keeps every other road (a shortcut, servoctl) to the same rule.
     if (!poll_.defaultAvailable) return DefaultOutcome::NotAvailable;
     std::uint8_t answer = 0;
-    if (exchange_.readBlock(CmdDefaults, 0, &answer, 1) && answer == kDefaultsDone) {
+    if (exchange_.readBlock(kCmdDefaults, 0, &answer, 1) && answer == kDefaultsDone) {
         view_.logAppend(msg::kDefaultOk);
         return DefaultOutcome::Ok;
     }
@@ -113,7 +113,7 @@ DefaultOutcome ServoCommands::restoreDefaults() {
 ServoCommands::Verification ServoCommands::verifyWrite() {
     Verification v;
     BlockBytes stored{};
-    if (!link_.adapterReady || !exchange_.readBlock(CmdReadParams, 0, stored.data(), kParameterBlockSize)) return v;
+    if (!link_.adapterReady || !exchange_.readBlock(kCmdReadParams, 0, stored.data(), kParameterBlockSize)) return v;
     v.readBack = true;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (stored[i] != block_[i]) {
