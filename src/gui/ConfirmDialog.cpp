@@ -31,32 +31,32 @@ ConfirmDialog::ConfirmDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
     setFixedSize(442, 196);
     setFont(windowFont());
 
-    img1_ = new ClickablePicture(this);
-    img1_->setObjectName(QStringLiteral("img1"));
-    img1_->setGeometry(0, 0, 442, 196);
-    img1_->setPixmap(artwork::confirmDialogBackground());
+    background_ = new ClickablePicture(this);
+    background_->setObjectName(QStringLiteral("img1"));
+    background_->setGeometry(0, 0, 442, 196);
+    background_->setPixmap(artwork::confirmDialogBackground());
 
-    ilbl1_ = new QLabel(this);
-    ilbl1_->setObjectName(QStringLiteral("ilbl1"));
-    ilbl1_->setGeometry(16, 48, 417, 64);
-    ilbl1_->setWordWrap(true);
-    ilbl1_->setAttribute(Qt::WA_TranslucentBackground);
-    ilbl1_->setAttribute(Qt::WA_TransparentForMouseEvents);  // a press on the text drags too
-    ilbl1_->setFont(arial(13));
-    ilbl1_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    questionLabel_ = new QLabel(this);
+    questionLabel_->setObjectName(QStringLiteral("ilbl1"));
+    questionLabel_->setGeometry(16, 48, 417, 64);
+    questionLabel_->setWordWrap(true);
+    questionLabel_->setAttribute(Qt::WA_TranslucentBackground);
+    questionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);  // a press on the text drags too
+    questionLabel_->setFont(arial(13));
+    questionLabel_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
     btn1_ = makeButton(this, "btn1", "Yes", 56);
     btn2_ = makeButton(this, "btn2", "No", 264);
     setTabOrder(btn1_, btn2_);
 
-    connect(img1_, &ClickablePicture::pressed, this, &ConfirmDialog::bannerPressed);
+    connect(background_, &ClickablePicture::pressed, this, &ConfirmDialog::bannerPressed);
     connect(btn1_, &QPushButton::clicked, this, &ConfirmDialog::yesClicked);
     connect(btn2_, &QPushButton::clicked, this, &ConfirmDialog::noClicked);
 }
 
-void ConfirmDialog::setQuestion(const QString& text) { ilbl1_->setText(text); }
+void ConfirmDialog::setQuestion(const QString& text) { questionLabel_->setText(text); }
 
-QString ConfirmDialog::question() const { return ilbl1_->text(); }
+QString ConfirmDialog::question() const { return questionLabel_->text(); }
 
 void ConfirmDialog::bannerPressed(Qt::MouseButton) {
     // Any button on the background moves the dialog while it is held.

@@ -1,4 +1,4 @@
-// Form2: the borderless dialog that asks whether a firmware file may be written
+// The borderless dialog that asks whether a firmware file may be written
 // when the module in the adapter cannot be told. Created hidden at start-up and
 // shown modally by the firmware update, which composes the question and places
 // the dialog; this class only carries the question and the answer.
@@ -43,8 +43,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    ClickablePicture* img1_ = nullptr;
-    QLabel* ilbl1_ = nullptr;
+    ClickablePicture* background_ = nullptr;
+    QLabel* questionLabel_ = nullptr;
     QPushButton* btn1_ = nullptr;
     QPushButton* btn2_ = nullptr;
 };

@@ -27,37 +27,37 @@ using Aspect = EditorModel::Aspect;
 // sliders and the lost-signal list, the right column the check boxes and the
 // overload levels, above the information box at (360, 232).
 constexpr std::array<QRect, params::kTrackBarCount> kSliderPlaces{{
-    {24, 70, 300, 22},   // rztrAngle
-    {24, 122, 300, 22},  // rztrNeutral
-    {24, 174, 300, 22},  // rztrDamping
-    {24, 226, 300, 22},  // rztrPWM
-    {24, 278, 300, 22},  // rztrSensi
-    {24, 330, 300, 22},  // rztrPPM (never shown)
-    {64, 70, 300, 22},   // rztr3
-    {64, 122, 300, 22},  // rztr2
+    {24, 70, 300, 22},   // angle
+    {24, 122, 300, 22},  // neutral
+    {24, 174, 300, 22},  // damping
+    {24, 226, 300, 22},  // PWM power
+    {24, 278, 300, 22},  // sensitivity
+    {24, 330, 300, 22},  // pulse range (never shown)
+    {64, 70, 300, 22},   // compact: PWM power
+    {64, 122, 300, 22},  // compact: ProPTL
 }};
 
 constexpr std::array<QPoint, params::kCheckBoxCount> kCheckBoxPlaces{{
-    {360, 52},   // ckSoftStart
-    {490, 52},   // ckInv
-    {360, 78},   // ckNB
-    {490, 78},   // ckSSR
-    {360, 110},  // ckOLpro
+    {360, 52},   // soft start
+    {490, 52},   // inversion
+    {360, 78},   // narrow band
+    {490, 78},   // SSR
+    {360, 110},  // overload protection
     {64, 146},   // ck1
 }};
 
 // Level rows: PWM limit, then time.
 constexpr std::array<QRect, params::kSpinCount> kSpinPlaces{{
-    {424, 138, 84, 24},  // edtL1PWM
-    {514, 138, 84, 24},  // edtL1Time
-    {424, 166, 84, 24},  // edtL2PWM
-    {514, 166, 84, 24},  // edtL2Time
-    {424, 194, 84, 24},  // edtL3PWM
-    {514, 194, 84, 24},  // edtL3Time
+    {424, 138, 84, 24},  // level 1 PWM
+    {514, 138, 84, 24},  // level 1 time
+    {424, 166, 84, 24},  // level 2 PWM
+    {514, 166, 84, 24},  // level 2 time
+    {424, 194, 84, 24},  // level 3 PWM
+    {514, 194, 84, 24},  // level 3 time
 }};
 
 constexpr std::array<QRect, params::kComboCount> kComboPlaces{{
-    {184, 306, 170, 24},  // cbbLostPPM
+    {184, 306, 170, 24},  // lost signal
 }};
 
 struct LabelPlace {
@@ -66,18 +66,18 @@ struct LabelPlace {
 };
 
 constexpr std::array<LabelPlace, params::kLabelCount> kLabelPlaces{{
-    {{24, 312}, params::Page::Standard},   // lbl1 (never shown)
-    {{24, 52}, params::Page::Standard},    // lbl2
-    {{24, 208}, params::Page::Standard},   // lbl3
-    {{24, 156}, params::Page::Standard},   // lbl4
-    {{24, 260}, params::Page::Standard},   // lbl5
-    {{24, 104}, params::Page::Standard},   // lbl6
-    {{24, 310}, params::Page::Standard},   // lbl7
-    {{360, 142}, params::Page::Standard},  // lbl8
-    {{360, 170}, params::Page::Standard},  // lbl9
-    {{360, 198}, params::Page::Standard},  // lbl10
-    {{64, 104}, params::Page::Compact},    // lbl12
-    {{64, 52}, params::Page::Compact},     // lbl13
+    {{24, 312}, params::Page::Standard},   // pulse range (never shown)
+    {{24, 52}, params::Page::Standard},    // angle
+    {{24, 208}, params::Page::Standard},   // PWM power
+    {{24, 156}, params::Page::Standard},   // damping
+    {{24, 260}, params::Page::Standard},   // sensitivity
+    {{24, 104}, params::Page::Standard},   // neutral
+    {{24, 310}, params::Page::Standard},   // lost signal
+    {{360, 142}, params::Page::Standard},  // level 1
+    {{360, 170}, params::Page::Standard},  // level 2
+    {{360, 198}, params::Page::Standard},  // level 3
+    {{64, 104}, params::Page::Compact},    // compact: ProPTL
+    {{64, 52}, params::Page::Compact},     // compact: PWM power
 }};
 
 constexpr auto kSliderStyle = R"(
@@ -153,7 +153,7 @@ void EditorPages::build() {
         l->move(place.at);
         labels_[index(c)] = l;
     }
-    // lbl2 carries the colour #475056 as its background; the caption is
+    // The angle caption carries the colour #475056 as its background; the caption is
     // drawn transparent, so the colour stays unseen as in the original.
     {
         QPalette pal = labels_[index(Label::Angle)]->palette();

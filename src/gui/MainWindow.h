@@ -1,4 +1,4 @@
-// The main window Form1. It shows what the core controller tells it through
+// The main window. It shows what the core controller tells it through
 // View and forwards every event to that controller; it holds no logic of its
 // own beyond the purely visual things (dragging, opening a web page, closing).
 //
@@ -149,7 +149,7 @@ private:
     std::string reportedAccessProblem_;  // worker thread
     bool errorBoxOpen_ = false;
     std::optional<Command> runningCommand_;  // GUI thread
-    unsigned pacedRun_ = 0;                  // GUI thread: the poll timer's run tmr1 paces
+    unsigned pacedRun_ = 0;                  // GUI thread: the run of the poll timer that paces
     std::atomic<bool> tickQueued_ = false;
     std::atomic<bool> pumpQueued_ = false;
 };

@@ -153,7 +153,7 @@ void buildParameterPages(MainWindowWidgets& w) {
                          QRect(64, 168, 185, 81));
 
     // Information labels: bold 12 px on the standard page, regular on the
-    // compact one. cxlbl5 and cxlbl6 sit on the compact page itself, inside
+    // compact one. The compact name and date sit on the compact page itself, inside
     // the box's area.
     const std::array<QPoint, 6> at{QPoint(8, 16), QPoint(8, 36), QPoint(8, 56),
                                    QPoint(72, 184), QPoint(72, 204), QPoint(8, 56)};

@@ -46,10 +46,10 @@ struct MainWindowWidgets {
     ClickablePicture* makerLink = nullptr;  // maker hot spot
     QLabel* connectedIndicator = nullptr;
     QLabel* disconnectedIndicator = nullptr;
-    std::array<QPushButton*, 4> hiddenButtons{};  // btn1..btn4, never shown
+    std::array<QPushButton*, 4> hiddenButtons{};  // four buttons that are never shown
 };
 
-// Builds the tree on `form` (the 746 x 612 client area of Form1).
+// Builds the tree on `form` (the 746 x 612 client area of the main window).
 MainWindowWidgets buildMainWindowLayout(QWidget* form);
 
 inline constexpr int kIndicatorLeft = 16;

@@ -1,5 +1,5 @@
-// servoprog: the window. Start-up creates the main window Form1 (which runs
-// its start), then the hidden confirmation dialog Form2, then runs the
+// servoprog: the window. Start-up creates the main window (which runs
+// its start), then the hidden confirmation dialog, then runs the
 // event loop until the main window closes.
 #include <cstdio>
 #include <cstdlib>

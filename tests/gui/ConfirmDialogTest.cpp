@@ -1,4 +1,4 @@
-// Form2, the firmware confirmation dialog: its layout and its answer.
+// The firmware confirmation dialog: its layout and its answer.
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>

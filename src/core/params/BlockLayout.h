@@ -95,7 +95,7 @@ struct PulseLimits {
 };
 inline constexpr PulseLimits kNarrowBandLimits{6431, 2756};  // 450..1050 us
 inline constexpr PulseLimits kSsrLimits{2878, 796};          // 130..470 us
-// By rztrPPM position; any other position writes the last entry.
+// By pulse range position; any other position writes the last entry.
 inline constexpr std::array<PulseLimits, 3> kRangeLimits{{
     {15312, 3062},  // 500..2500 us
     {12862, 5512},  // 900..2100 us

@@ -30,13 +30,13 @@ enum class PulseMode { Range, NarrowBand, SSR };
 struct StandardValues {
     bool softStart = false;
     PulseMode pulseMode = PulseMode::Range;
-    int ppmRange = 0;  // rztrPPM position; decoded only in PulseMode::Range
+    int ppmRange = 0;  // pulse range position; decoded only in PulseMode::Range
     bool inversion = false;
     bool overload = false;
     // Level fields in the order L1 PWM, L1 time, L2 PWM, L2 time, L3 PWM,
     // L3 time (percent and seconds); decoded only with overload on.
     std::array<double, 6> levels{};
-    int lostSignal = 0;  // cbbLostPPM item index
+    int lostSignal = 0;  // lost signal item index
     int angle = 0;
     int neutral = 0;     // -128..127
     int sensitivity = 0;
@@ -62,7 +62,7 @@ CompactValues compactValuesOf(const EditorModel& editor);
 
 // --- Field rules ---
 
-// rztrPPM position for an UpperPulse in plain range mode: the limit in us,
+// Pulse range position for an UpperPulse in plain range mode: the limit in us,
 // UpperPulse * 8/49 in single precision, above 2450 gives 0, above 2005 gives
 // 1, else 2.
 int ppmRangeForUpperPulse(std::uint16_t upperPulse);

@@ -144,7 +144,7 @@ std::string formatOneDecimal(long double value, char separator) {
 }
 
 EditorModel::EditorModel() {
-    // rztrPPM never shows; it only carries the pulse range setting.
+    // The pulse range track bar never shows; it only carries the pulse range setting.
     for (auto c : kAllTrackBars) trackBars_[idx(c)] = {static_cast<int>(settingFor(c).start), true, c != TrackBar::PpmRange};
     for (auto c : kAllSpins) spins_[idx(c)] = {settingFor(c).start, false};
     for (auto c : kAllCheckBoxes) checkBoxes_[idx(c)] = {settingFor(c).start != 0, true};

@@ -17,18 +17,18 @@ namespace servoprog {
 
 // The six servo-information labels (three per parameter page).
 enum class InfoLabel {
-    StdName,      // cxlblServoName
-    StdManuf,     // cxlblManuf
-    StdFirm,      // cxlblFirm
-    CompactName,  // cxlbl5
-    CompactManuf, // cxlbl6
-    CompactFirm,  // cxlbl7
+    StdName,
+    StdManuf,
+    StdFirm,
+    CompactName,
+    CompactManuf,
+    CompactFirm,
 };
 
-// The parameter page shown in the inner page control settingsPages.
+// The parameter page the window shows.
 enum class ParameterPage {
-    Standard,  // standardPage: model 850 and unrecognised servos
-    Compact,   // compactPage: model 855
+    Standard,  // model 850 and unrecognised servos
+    Compact,   // model 855
 };
 
 // Filter choices of the shared open-file dialog dlgOpen1 (filter index 1 and 2).
@@ -41,7 +41,7 @@ class View {
 public:
     virtual ~View() = default;
 
-    // Status log statusLog: one line per message, newest last.
+    // The status log: one line per message, newest last.
     virtual void logAppend(std::string_view line) = 0;
     virtual void logClear() = 0;
     // Deletes the last line and appends `line` (progress figures).
@@ -53,15 +53,15 @@ public:
     // its progress bar full.
     virtual void progressComplete() {}
 
-    // Connection indicator connectedIndicator / disconnectedIndicator.
+    // The connection indicator.
     virtual void showConnectionState(bool connected) = 0;
 
     virtual void setInfoLabel(InfoLabel label, std::string_view text) = 0;
     virtual void showParameterPage(ParameterPage page) = 0;
-    // The Default corner button vgcrnrbtnCornerButton9.
+    // The Default command button.
     virtual void setDefaultEnabled(bool enabled) = 0;
 
-    // The 300 ms poll timer tmr1.
+    // The 300 ms poll timer.
     virtual void startPollTimer() = 0;
     virtual void stopPollTimer() = 0;
 
@@ -69,7 +69,7 @@ public:
     // one is open. nullopt means the user cancelled.
     virtual std::optional<std::string> askOpenFile(OpenFilter filter) = 0;
     virtual std::optional<std::string> askSaveFile() = 0;
-    // The firmware confirmation dialog Form2: shows `question` modally and
+    // The firmware confirmation dialog: shows `question` modally and
     // returns its confirmed answer (kept between showings by the dialog).
     virtual bool askFirmwareConfirm(std::string_view question) = 0;
 
