@@ -80,10 +80,12 @@ void FirmwareUpdate::imgUPFClick() {
     const DecodedFirmware decoded = decodeFirmwareFile(*chosen, key_, tempParent_);
 
     // Handshake: the mask is what the bootloader's reply makes of the challenge.
+    // A request that did not go out has no reply: whatever a read brought
+    // then would be stale.
     const Frame challenge = buildChallenge(*random_);
-    exchange_.SendReport(link::CmdBootChallenge, challenge.data(), kFrameLength);
     Frame reply{};
-    if (exchange_.ReceiveReport(reply.data(), kFrameLength) == 0) {
+    if (!exchange_.SendReport(link::CmdBootChallenge, challenge.data(), kFrameLength) ||
+        exchange_.ReceiveReport(reply.data(), kFrameLength) == 0) {
         failAndLeave(msg::kHandshakeFailed);
         return;
     }
@@ -111,10 +113,13 @@ void FirmwareUpdate::imgUPFClick() {
 bool FirmwareUpdate::enterBootMode() {
     std::array<std::uint8_t, kBootVersionDataBytes> request{};
     std::copy(build::kBootVersionPayload.begin(), build::kBootVersionPayload.end(), request.begin() + 1);
-    exchange_.SendReport(link::CmdBootVersion, request.data(), kBootVersionDataBytes);
-    clock_.sleepMs(kBootVersionPauseMs);
+    const bool sent = exchange_.SendReport(link::CmdBootVersion, request.data(), kBootVersionDataBytes);
     std::array<std::uint8_t, kBootVersionReplySize> reply{};
-    const bool received = exchange_.ReceiveReport(reply.data(), kBootVersionReplySize) != 0;
+    bool received = false;
+    if (sent) {
+        clock_.sleepMs(kBootVersionPauseMs);
+        received = exchange_.ReceiveReport(reply.data(), kBootVersionReplySize) != 0;
+    }
     if (!received || reply[0] != static_cast<std::uint8_t>(kBootVersionMark)) {
         log(msg::kBootVersionError);
         LeaveBootMode();
@@ -202,7 +207,8 @@ bool FirmwareUpdate::transfer(const std::vector<std::string>& lines, const Firmw
 
 bool FirmwareUpdate::sendFrame(const Frame& frame, std::uint8_t& ack) {
     const Frame out = masked(frame, UpdateMask);
-    exchange_.SendReport(link::CmdBootRecord, out.data(), kFrameLength);
+    ack = 0;
+    if (!exchange_.SendReport(link::CmdBootRecord, out.data(), kFrameLength)) return false;
     std::uint8_t reply[1] = {0};
     const bool received = exchange_.ReceiveReport(reply, 1) != 0;
     ack = reply[0];
