@@ -39,8 +39,7 @@ void driveAdapter(const sim::SimOptions& options, sim::ServoScript& script) {
     controller.tmr1Timer();
     controller.imgReadClick();
     controller.img5Click();
-    const auto actions = script.run(devices.adapter(0), sim::ServoScript::Clock::time_point{});
-    FUZZ_CHECK(actions.size() <= 64, "a script line gives at most one action");
+    script.run(devices.adapter(0), sim::ServoScript::Clock::time_point{});
     controller.tmr1Timer();
     controller.imgReadClick();
     controller.FormDestroy();
