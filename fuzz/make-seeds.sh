@@ -21,12 +21,14 @@ seed() {  # seed TARGET NAME: standard input becomes the file
 block() {
     i=0
     while [ $i -lt 95 ]; do
+        # shellcheck disable=SC2059 # the format is the byte's own octal escape
         printf "\\$(printf '%03o' $(( ($1 + i * 7) % 256 )))"
         i=$((i + 1))
     done
 }
 
 # --- firmware text ---
+# shellcheck disable=SC2016 # the $ marks erase lines
 printf '@0102SRV850\r\n$0010\r\n:10000000303132333435363738393A3B3C3D3E3F78\r\n$0020\r\n:0300200041424317\r\n:00000001FF\r\n' |
     seed fuzz_firmware_text sound
 printf '@0102SRV850\n:1100000030313233343536373839303132333435367D\n:00000001FF\n' | seed fuzz_firmware_text seventeen-bytes
