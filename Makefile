@@ -35,15 +35,14 @@ fuzz-build:
 	@scripts/install-deps --fuzz
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=$(JOBS) scripts/fuzz build
 
-# Each target over its corpus, then a short run of each.
-fuzz-test: fuzz-build
-	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=$(JOBS) scripts/fuzz regress
-	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=$(JOBS) scripts/fuzz run $(FUZZ_TEST_SECONDS)
-
-# A long run: FUZZ_SECONDS for each target.
+# Each target over its corpus, then a run of FUZZ_SECONDS for each.
 fuzz: fuzz-build
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=$(JOBS) scripts/fuzz regress
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=$(JOBS) scripts/fuzz run $(FUZZ_SECONDS)
+
+# The same with a short run, so that make test catches a new crash.
+fuzz-test:
+	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_TEST_SECONDS)
 
 # 64-bit Windows: the core, servoctl and the core tests, cross-built with mingw-w64.
 windows:
