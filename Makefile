@@ -2,10 +2,14 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 WIN_BUILD ?= build-windows
+FUZZ_BUILD ?= build-fuzz
+# make fuzz: how long each fuzz target runs; make test: the short run that catches new crashes.
+FUZZ_SECONDS ?= 300
+FUZZ_TEST_SECONDS ?= 30
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build deps configure test test-sanitize demo package clean windows test-windows
+.PHONY: all build deps configure test test-sanitize demo package clean windows test-windows fuzz fuzz-build fuzz-test
 
 all: build
 
@@ -23,7 +27,22 @@ build: configure
 test: build
 	@scripts/install-deps --kernel || echo "make: the kernel test's VM tools are missing; it will be skipped"
 	cd $(BUILD) && QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-test
 	$(MAKE) test-windows
+
+# The libFuzzer targets (fuzz/), built with clang in their own folder.
+fuzz-build:
+	@scripts/install-deps --fuzz
+	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=$(JOBS) scripts/fuzz build
+
+# Each target over its corpus, then a run of FUZZ_SECONDS for each.
+fuzz: fuzz-build
+	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=$(JOBS) scripts/fuzz regress
+	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_JOBS=$(JOBS) scripts/fuzz run $(FUZZ_SECONDS)
+
+# The same with a short run, so that make test catches a new crash.
+fuzz-test:
+	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_TEST_SECONDS)
 
 # 64-bit Windows: the core, servoctl and the core tests, cross-built with mingw-w64.
 windows:
@@ -50,4 +69,4 @@ demo: build
 	$(BUILD)/src/gui/servoprog --device sim
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)

@@ -343,7 +343,7 @@ std::optional<std::string> MainWindow::askOpenFile(OpenFilter filter) {
     }
     const QString config = QStringLiteral("Servo config file(*.svo) (*.svo)");
     const QString firmware = QStringLiteral("Servo firewire file(*.sfw) (*.sfw)");
-    QString selected = filter == OpenFilter::servoFirmware ? firmware : config;
+    QString selected = filter == OpenFilter::ServoFirmware ? firmware : config;
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
                                                       config + QStringLiteral(";;") + firmware, &selected);
     if (path.isEmpty()) return std::nullopt;

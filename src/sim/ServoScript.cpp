@@ -30,7 +30,10 @@ void plugWith(DeviceModel& model, ServoKind servo, const std::optional<std::stri
         for (std::size_t i = 0; i < 8; ++i) block[64 + i] = i < name->size() ? static_cast<std::uint8_t>((*name)[i]) : 0;
     }
     if (flip) {
-        const auto [offset, mask] = *flip;
+        // Named copies rather than a structured binding: clang 14 refuses to
+        // capture a binding in a lambda.
+        const std::size_t offset = flip->first;
+        const std::uint8_t mask = flip->second;
         model.setStoreFilter([offset, mask](std::size_t at, std::uint8_t value) {
             return at == offset ? static_cast<std::uint8_t>(value ^ mask) : value;
         });

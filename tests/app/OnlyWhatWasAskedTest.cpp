@@ -130,7 +130,7 @@ TEST(PollOutcome, SaysWhatTheTickFound) {
     EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::AdapterNotReady);
     EXPECT_EQ(rig.controller.adapterArrived(rig.devices.infoOf(0)), link::ArrivalOutcome::Ready);
     EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::ServoPluggedIn);
-    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::servoPresent);
+    EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::ServoPresent);
     rig.adapter().faultAt(rig.adapter().exchangeCount() + 1, sim::FaultKind::FailRead);
     EXPECT_EQ(rig.controller.pollTick(), link::PollOutcome::NoAnswer);
     rig.model().unplugServo();

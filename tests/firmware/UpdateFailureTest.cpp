@@ -99,7 +99,7 @@ TEST_P(BootVersion, ZeroDotAnythingTwoIsTooOld) {
         expectLeftBootMode(rig);
     } else {
         EXPECT_EQ(rig.view.log, (Lines{versionLine, msg::kAborted}));
-        EXPECT_EQ(rig.view.openFilters, std::vector<OpenFilter>{OpenFilter::servoFirmware});
+        EXPECT_EQ(rig.view.openFilters, std::vector<OpenFilter>{OpenFilter::ServoFirmware});
     }
 }
 

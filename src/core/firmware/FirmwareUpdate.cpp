@@ -87,7 +87,7 @@ UpdateOutcome FirmwareUpdate::updateFirmware() {
 
     if (const Exit exit = enterBootMode()) return *exit;
 
-    const auto chosen = view_.askOpenFile(OpenFilter::servoFirmware);
+    const auto chosen = view_.askOpenFile(OpenFilter::ServoFirmware);
     if (!chosen) return abortExit(UpdateOutcome::Cancelled);
     const DecodedFirmware decoded = decodeFirmwareFile(*chosen, key_, tempParent_, decrypt_);
     if (const Exit exit = handshake()) return *exit;
@@ -108,10 +108,13 @@ UpdateOutcome FirmwareUpdate::updateFirmware() {
 FirmwareUpdate::Exit FirmwareUpdate::enterBootMode() {
     std::array<std::uint8_t, kBootVersionDataBytes> request{};
     std::copy(build::kBootVersionPayload.begin(), build::kBootVersionPayload.end(), request.begin() + 1);
-    exchange_.sendReport(link::kCmdBootVersion, request.data(), kBootVersionDataBytes);
-    clock_.sleepMs(kBootVersionPauseMs);
+    const bool sent = exchange_.sendReport(link::kCmdBootVersion, request.data(), kBootVersionDataBytes);
     std::array<std::uint8_t, kBootVersionReplySize> reply{};
-    const bool received = exchange_.receiveReport(reply.data(), kBootVersionReplySize) != 0;
+    bool received = false;
+    if (sent) {
+        clock_.sleepMs(kBootVersionPauseMs);
+        received = exchange_.receiveReport(reply.data(), kBootVersionReplySize) != 0;
+    }
     if (!received || reply[0] != static_cast<std::uint8_t>(kBootVersionMark)) {
         log(msg::kBootVersionError);
         leaveBootMode();
@@ -134,10 +137,12 @@ FirmwareUpdate::Exit FirmwareUpdate::enterBootMode() {
 
 // The mask is what the bootloader's reply makes of the challenge.
 FirmwareUpdate::Exit FirmwareUpdate::handshake() {
+    // A request that did not go out has no reply: whatever a read brought
+    // then would be stale.
     const Frame challenge = buildChallenge(*random_);
-    exchange_.sendReport(link::kCmdBootChallenge, challenge.data(), kFrameLength);
     Frame reply{};
-    if (exchange_.receiveReport(reply.data(), kFrameLength) == 0) {
+    if (!exchange_.sendReport(link::kCmdBootChallenge, challenge.data(), kFrameLength) ||
+        exchange_.receiveReport(reply.data(), kFrameLength) == 0) {
         return failAndLeave(msg::kHandshakeFailed, UpdateOutcome::Failed);
     }
     for (std::size_t i = 0; i < kFrameSize; ++i) updateMask_[i] = static_cast<std::uint8_t>(challenge[i] ^ reply[i]);
@@ -202,7 +207,8 @@ FirmwareUpdate::Exit FirmwareUpdate::transfer(const std::vector<std::string>& li
 
 bool FirmwareUpdate::sendFrame(const Frame& frame, std::uint8_t& ack) {
     const Frame out = masked(frame, updateMask_);
-    exchange_.sendReport(link::kCmdBootRecord, out.data(), kFrameLength);
+    ack = 0;
+    if (!exchange_.sendReport(link::kCmdBootRecord, out.data(), kFrameLength)) return false;
     std::uint8_t reply[1] = {0};
     const bool received = exchange_.receiveReport(reply, 1) != 0;
     ack = reply[0];

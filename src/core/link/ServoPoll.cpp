@@ -43,7 +43,7 @@ PollOutcome ServoPoll::pollTick() {
         poll_.servoPresent = false;
     }
 
-    PollOutcome outcome = poll_.servoPresent ? PollOutcome::servoPresent : PollOutcome::NoServo;
+    PollOutcome outcome = poll_.servoPresent ? PollOutcome::ServoPresent : PollOutcome::NoServo;
     if (!poll_.servoWasPresent && poll_.servoPresent) {
         outcome = announcePlugIn(reply) ? PollOutcome::ServoPluggedIn : PollOutcome::PlugInReadFailed;
     }

@@ -38,7 +38,7 @@ enum class PollOutcome {
     ServoRemoved,     // the servo went away since the last tick
     ServoPluggedIn,   // a servo arrived and its block was read and shown
     PlugInReadFailed, // a servo arrived but its block could not be read
-    servoPresent,     // the same servo is still there
+    ServoPresent,     // the same servo is still there
 };
 
 class ServoPoll {

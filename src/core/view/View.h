@@ -31,10 +31,10 @@ enum class ParameterPage {
     Compact,   // model 855
 };
 
-// Filter choices of the shared open-file dialog dlgOpen1 (filter index 1 and 2).
+// Filter choices of the shared open-file dialog (filter index 1 and 2).
 enum class OpenFilter {
     ServoConfig = 1,   // "Servo config file(*.svo)|*.svo"
-    servoFirmware = 2, // "Servo firewire file(*.sfw)|*.sfw"
+    ServoFirmware = 2, // "Servo firewire file(*.sfw)|*.sfw"
 };
 
 class View {

@@ -1,0 +1,143 @@
+// Parameter files (*.svo) through servoctl's `set` and `show`, for both
+// models: the file is opened into the editor of the model, the input's
+// NAME=VALUE lines are applied as servoctl applies them, the file is saved
+// and shown again.
+//
+// Held property: a byte the model's editor does not govern comes back exactly
+// as the file had it (bytes past a short file's end count as the zeros the
+// block held). For model 850 the governed places are the pulse limits, angle
+// and its copy, neutral, sensitivity, the four power/damping slots, the mode
+// flags, and the six overload level bytes while overload protection is on;
+// for model 855 its power and ProPTL bytes and the two inversion bits of the
+// mode flags.
+//
+// Input: the last bytes pick the model and the file's length (0-95), the
+// file's bytes come first, the rest is the assignments, one per line.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "CliSession.h"
+#include "CommandRegistry.h"
+#include "FuzzCheck.h"
+#include "Output.h"
+#include "ScratchFolder.h"
+#include "SettingsOutput.h"
+#include "params/BlockLayout.h"
+
+using namespace servoprog;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+const fuzz::ScratchFolder& scratch() {
+    static const fuzz::ScratchFolder folder;
+    return folder;
+}
+
+// Which bits of each byte the model's editor may change, given the block it wrote.
+std::array<std::uint8_t, params::kBlockSize> governedBits(int model, const Bytes& written) {
+    namespace o = params::offset;
+    std::array<std::uint8_t, params::kBlockSize> bits{};
+    const auto all = [&](std::size_t at, std::size_t count = 1) {
+        for (std::size_t i = 0; i < count; ++i) bits[at + i] = 0xFF;
+    };
+    if (model == 855) {
+        all(o::CompactPower);
+        all(o::CompactProPTL);
+        bits[o::ModeFlags] = params::mode::Inversion | params::mode::InversionMarker;
+        return bits;
+    }
+    all(o::UpperPulse, 2);
+    all(o::LowerPulse, 2);
+    all(o::Angle);
+    all(o::AngleCopy);
+    all(o::NeutralOffset);
+    all(o::SensitivityCode);
+    all(o::ModeFlags);
+    for (const auto& slot : params::kSlots) {
+        all(slot.power);
+        all(slot.damping, 2);
+    }
+    if (written[o::ModeFlags] & params::mode::Overload)
+        for (std::size_t at : params::kLevelOffsets) all(at);
+    return bits;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size() && lines.size() < 32) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// servoctl's openInto: the model is assumed, the file opened into its editor.
+void openInto(cli::CliSession& session, const std::string& file, int model) {
+    session.controller().assumeServoModel(model);
+    session.view().answerOpen(file);
+    session.controller().openSettingsFile();
+    FUZZ_CHECK(session.view().errors().empty(), "a file that exists opens");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const int model = input.ConsumeBool() ? 855 : 850;
+    const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, params::kBlockSize);
+    Bytes original = input.ConsumeBytes<std::uint8_t>(length);
+    const std::vector<std::string> assignments = linesOf(input.ConsumeRemainingBytesAsString());
+
+    const std::string file = (scratch() / "settings.svo").string();
+    writeFile(file, original);
+    original.resize(params::kBlockSize, 0);
+
+    {  // servoctl set FILE ASSIGNMENTS... --model MODEL
+        cli::CliSession session(cli::CliSession::Offline{});
+        openInto(session, file, model);
+        try {
+            cli::applyAssignments(session.editor(), model, assignments);
+        } catch (const cli::CliExit& e) {
+            FUZZ_CHECK(e.status == cli::kExitUsage, "a bad assignment is a usage error");
+            return 0;  // servoctl stops before saving
+        }
+        session.view().answerSave(file);
+        session.controller().saveSettingsFile();
+        FUZZ_CHECK(session.view().errors().empty(), "the file is saved");
+    }
+
+    const Bytes saved = readFile(file);
+    FUZZ_CHECK(saved.size() == params::kBlockSize, "a saved file holds one whole block");
+    const auto governed = governedBits(model, saved);
+    for (std::size_t i = 0; i < params::kBlockSize; ++i)
+        FUZZ_CHECK(((saved[i] ^ original[i]) & ~governed[i]) == 0, "bytes the editor does not govern are unchanged");
+
+    {  // servoctl show FILE --model MODEL: every setting printed with its unit
+        cli::CliSession session(cli::CliSession::Offline{});
+        openInto(session, file, model);
+        cli::Record record;
+        cli::appendSettings(record, session.editor(), model);
+    }
+    return 0;
+}
