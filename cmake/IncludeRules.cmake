@@ -1,0 +1,52 @@
+# Fails when a source file includes across a line the layering does not allow:
+#   cmake -DROOT=<src folder> -P IncludeRules.cmake
+# The core is plain C++ (no Qt, nothing of the window, the command line, the
+# simulator or the device factory); the settings model knows nothing of the
+# wire; crypto and text stand alone; the simulator shares only the wire
+# constants with the core; the command line knows no Qt.
+cmake_minimum_required(VERSION 3.25)
+
+# Each rule, its fields split by "@": a folder (relative to ROOT), a folder
+# below it that is exempt (may be empty), and a regular expression of
+# forbidden includes.
+set(rules
+  "core@core/link/transports@#include *[<\"](Q[A-Za-z]|gui/|cli/|sim/|devices/|CLI/|hidapi)"
+  "core/link/transports@@#include *[<\"](Q[A-Za-z]|gui/|cli/|sim/|devices/|CLI/)"
+  "core/params@core/params/commands@#include *\"(link/|files/|firmware/|app/)"
+  "core/crypto@@#include *\"(link/|params/|files/|firmware/|app/|view/)"
+  "core/text@@#include *\"(link/|params/|files/|firmware/|app/|view/|crypto/)"
+  "sim@@#include *[<\"](Q[A-Za-z]|params/|files/|firmware/|app/|gui/|cli/)"
+  "cli@@#include *[<\"](Q[A-Za-z]|gui/)"
+)
+
+set(violations "")
+foreach(rule IN LISTS rules)
+  string(REPLACE "@" ";" parts "${rule}")
+  list(GET parts 0 folder)
+  list(GET parts 1 exempt)
+  list(GET parts 2 forbidden)
+  file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative "${ROOT}" "${source}")
+    set(skip FALSE)
+    foreach(e IN LISTS exempt)
+      if(NOT e STREQUAL "" AND relative MATCHES "^${e}/")
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(skip)
+      continue()
+    endif()
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "${forbidden}")
+        string(APPEND violations "  ${relative}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Includes that cross a layer's line:\n${violations}")
+endif()
+message(STATUS "include rules hold")
