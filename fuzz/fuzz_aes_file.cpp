@@ -27,7 +27,9 @@
 #include "servoprog/BuildSettings.h"
 
 using namespace servoprog;
-using Bytes = std::vector<std::uint8_t>;
+using fuzz::Bytes;
+using fuzz::readFile;
+using fuzz::writeFile;
 
 namespace {
 
@@ -36,16 +38,6 @@ constexpr std::size_t kBlock = 16;
 const fuzz::ScratchFolder& scratch() {
     static const fuzz::ScratchFolder folder;
     return folder;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // What the layout says the decoder must do with this file and key.

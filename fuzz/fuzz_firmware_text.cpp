@@ -105,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const FirmwareCheck check = checkFirmwareText(lines);
     if (!check.ok()) {
-        FUZZ_CHECK(check.line < lines.size(), "a refused text names one of its lines");
+        // A text cut short is refused at its end; any other fault names its line.
+        FUZZ_CHECK(check.problem == LineProblem::EndRecordMissing ? check.line == lines.size()
+                                                                  : check.line < lines.size(),
+                   "a refused text names one of its lines, or its end when that is missing");
         FUZZ_CHECK(check.work.empty(), "a refused text has no frame work");
         return 0;
     }

@@ -32,7 +32,9 @@
 #include "params/BlockLayout.h"
 
 using namespace servoprog;
-using Bytes = std::vector<std::uint8_t>;
+using fuzz::Bytes;
+using fuzz::readFile;
+using fuzz::writeFile;
 
 namespace {
 
@@ -70,16 +72,6 @@ std::array<std::uint8_t, params::kBlockSize> governedBits(int model, const Bytes
     return bits;
 }
 
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -93,11 +85,13 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // servoctl's openInto: the model is assumed, the file opened into its editor.
-void openInto(cli::CliSession& session, const std::string& file, int model) {
+files::OpenOutcome openInto(cli::CliSession& session, const std::string& file, int model) {
     session.controller().assumeServoModel(model);
     session.view().answerOpen(file);
-    session.controller().openSettingsFile();
-    FUZZ_CHECK(session.view().errors().empty(), "a file that exists opens");
+    const auto outcome = session.controller().openSettingsFile();
+    FUZZ_CHECK((outcome == files::OpenOutcome::Opened) == session.view().errors().empty(),
+               "Open shows an error exactly when it fails");
+    return outcome;
 }
 
 }  // namespace
@@ -111,11 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string file = (scratch() / "settings.svo").string();
     writeFile(file, original);
-    original.resize(params::kBlockSize, 0);
 
     {  // servoctl set FILE ASSIGNMENTS... --model MODEL
         cli::CliSession session(cli::CliSession::Offline{});
-        openInto(session, file, model);
+        const auto opened = openInto(session, file, model);
+        if (original.size() != params::kBlockSize) {
+            FUZZ_CHECK(opened == files::OpenOutcome::NotAParameterFile, "a file of another size is refused");
+            FUZZ_CHECK(readFile(file) == original, "a refused file is left as it was");
+            return 0;
+        }
+        FUZZ_CHECK(opened == files::OpenOutcome::Opened, "a parameter file opens");
         try {
             cli::applyAssignments(session.editor(), model, assignments);
         } catch (const cli::CliExit& e) {
@@ -135,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     {  // servoctl show FILE --model MODEL: every setting printed with its unit
         cli::CliSession session(cli::CliSession::Offline{});
-        openInto(session, file, model);
+        FUZZ_CHECK(openInto(session, file, model) == files::OpenOutcome::Opened, "a saved file opens again");
         cli::Record record;
         cli::appendSettings(record, session.editor(), model);
     }

@@ -4,10 +4,14 @@
 // "servoprog-fuzz-").
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace servoprog::fuzz {
 
@@ -37,5 +41,17 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace servoprog::fuzz
