@@ -87,13 +87,7 @@ std::optional<std::string> Station::programOne() {
     if (controller.writeSettings() != params::WriteOutcome::Ok) return "write: " + lastLine(before);
 
     const auto v = controller.verifyWrite();
-    if (!v.readBack) return std::string("verify: cannot read the block back");
-    if (!v.ok()) {
-        char text[96];
-        std::snprintf(text, sizeof text, "verify: byte %d reads back 0x%02X, 0x%02X was written", v.firstDifference,
-                      v.stored, v.written);
-        return std::string(text);
-    }
+    if (!v.ok()) return "verify: " + v.problem();
     return std::nullopt;
 }
 

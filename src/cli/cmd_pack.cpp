@@ -22,6 +22,7 @@
 #include "crypto/TXAes.h"
 #include "files/ExistingFile.h"
 #include "files/FileReplacement.h"
+#include "firmware/FirmwareKey.h"
 #include "servoprog/BuildSettings.h"
 
 namespace servoprog::cli {
@@ -31,21 +32,15 @@ namespace fs = std::filesystem;
 using crypto::TXAes;
 using files::ReplaceResult;
 
-constexpr int kFirmwareKeyLength = 16;
+using firmware::FirmwareKey;
+using firmware::kFirmwareKeyLength;
 constexpr std::size_t kBlock = 16;
-using FirmwareKey = std::array<std::uint8_t, kFirmwareKeyLength>;
 constexpr const char* kStandardOutput = "-";
 
 FirmwareKey firmwareKey(const std::optional<std::string>& hex) {
-    FirmwareKey key;
-    key.fill(build::kFirmwareKeyByte);
-    if (!hex) return key;
-    const TXAes aes;
-    if (hex->size() != 2 * key.size() ||
-        !aes.StrToHex(hex->c_str(), static_cast<int>(hex->size()), key.data(), static_cast<int>(key.size()))) {
-        throw CliExit(kExitUsage, "--key needs exactly 32 hexadecimal digits (16 bytes)");
-    }
-    return key;
+    if (!hex) return firmware::defaultFirmwareKey();
+    if (auto key = firmware::parseFirmwareKey(*hex)) return *key;
+    throw CliExit(kExitUsage, "--key needs exactly 32 hexadecimal digits (16 bytes)");
 }
 
 // The input's size and first block, read from a regular file only.

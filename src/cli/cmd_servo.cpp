@@ -93,14 +93,8 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         }
         if (*verify) {
             const auto v = controller.verifyWrite();
-            if (!v.readBack) {
-                std::fprintf(stderr, "Verify: cannot read the block back\n");  // an error: also when quiet
-                exitStatus = kExitFailed;
-                return;
-            }
             if (!v.ok()) {
-                std::fprintf(stderr, "Verify: byte %d reads back 0x%02X, 0x%02X was written\n",
-                             v.firstDifference, v.stored, v.written);
+                std::fprintf(stderr, "Verify: %s\n", v.problem().c_str());  // an error: also when quiet
                 exitStatus = kExitFailed;
                 return;
             }

@@ -31,12 +31,11 @@ firmware::FirmwareKey chooseKey(const std::optional<std::string>& keyHex) {
         if (auto key = firmware::parseFirmwareKey(*keyHex)) return *key;
         throw CliExit(kExitUsage, "--key needs exactly 32 hexadecimal digits (16 bytes)");
     }
-    if (const char* env = std::getenv(firmware::kFirmwareKeyVariable); env != nullptr && *env != '\0') {
-        if (auto key = firmware::parseFirmwareKey(env)) return *key;
-        throw CliExit(kExitUsage, std::string(firmware::kFirmwareKeyVariable) +
-                                      " needs exactly 32 hexadecimal digits (16 bytes)");
+    try {
+        return firmware::firmwareKeyFromEnvironment().value_or(firmware::defaultFirmwareKey());
+    } catch (const std::invalid_argument& e) {
+        throw CliExit(kExitUsage, e.what());
     }
-    return firmware::defaultFirmwareKey();
 }
 
 void requireReadableFile(const std::string& path) {

@@ -76,13 +76,8 @@ int main(int argc, char** argv) {
             servoprog::devices::makeDeviceController(line.deviceUri, {line.timeoutMs}));
         servoprog::gui::ConfirmDialog form2(&form1);
         // The firmware files' key may be replaced for the session, as servoctl allows.
-        if (const char* key = std::getenv(servoprog::firmware::kFirmwareKeyVariable); key != nullptr && *key != '\0') {
-            const auto parsed = servoprog::firmware::parseFirmwareKey(key);
-            if (!parsed) {
-                throw std::runtime_error(std::string(servoprog::firmware::kFirmwareKeyVariable) +
-                                         " needs exactly 32 hexadecimal digits (16 bytes).");
-            }
-            form1.controller().setFirmwareKey(*parsed);  // no job has run yet: the loop has not started
+        if (const auto key = servoprog::firmware::firmwareKeyFromEnvironment()) {
+            form1.controller().setFirmwareKey(*key);  // no job has run yet: the loop has not started
         }
         // The cipher component's own complaints (an unsupported key length)
         // appear in a message box with an OK button only. They come from the

@@ -1,5 +1,9 @@
 #include "firmware/FirmwareKey.h"
 
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
 #include "firmware/HexPairs.h"
 #include "servoprog/BuildSettings.h"
 
@@ -20,6 +24,13 @@ std::optional<FirmwareKey> parseFirmwareKey(std::string_view hex) {
         key[i] = *byte;
     }
     return key;
+}
+
+std::optional<FirmwareKey> firmwareKeyFromEnvironment() {
+    const char* value = std::getenv(kFirmwareKeyVariable);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    if (auto key = parseFirmwareKey(value)) return key;
+    throw std::invalid_argument(std::string(kFirmwareKeyVariable) + " needs exactly 32 hexadecimal digits (16 bytes)");
 }
 
 }  // namespace servoprog::firmware

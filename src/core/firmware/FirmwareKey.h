@@ -22,4 +22,9 @@ std::optional<FirmwareKey> parseFirmwareKey(std::string_view hex);
 // Name of the environment variable that may override the default key.
 inline constexpr const char* kFirmwareKeyVariable = "SERVOPROG_FIRMWARE_KEY";
 
+// The key that variable names: nullopt when it is unset or empty. Throws
+// std::invalid_argument, with a message fit for the user, when it holds
+// anything but 32 hexadecimal digits.
+std::optional<FirmwareKey> firmwareKeyFromEnvironment();
+
 }  // namespace servoprog::firmware

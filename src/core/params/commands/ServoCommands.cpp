@@ -1,5 +1,7 @@
 #include "params/commands/ServoCommands.h"
 
+#include <cstdio>
+
 #include "link/ServoIdentity.h"
 #include "params/commands/CommandMessages.h"
 #include "params/Codecs.h"
@@ -108,6 +110,14 @@ DefaultOutcome ServoCommands::restoreDefaults() {
     }
     view_.logAppend(msg::kDefaultFailed);
     return DefaultOutcome::Failed;
+}
+
+std::string ServoCommands::Verification::problem() const {
+    if (!readBack) return "cannot read the block back";
+    if (ok()) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "byte %d reads back 0x%02X, 0x%02X was written", firstDifference, stored, written);
+    return text;
 }
 
 ServoCommands::Verification ServoCommands::verifyWrite() {

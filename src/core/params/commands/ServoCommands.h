@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "link/Clock.h"
 #include "link/LinkState.h"
@@ -76,6 +77,9 @@ public:
         std::uint8_t stored = 0;   // that byte as the servo holds it
         std::uint8_t written = 0;  // and as it was written
         bool ok() const { return readBack && firstDifference < 0; }
+        // What went wrong, for a line: "byte 4 reads back 0x79, 0x78 was
+        // written", "cannot read the block back"; empty when ok.
+        std::string problem() const;
     };
     Verification verifyWrite();
 
