@@ -10,8 +10,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct TraceOutput {
-    std::FILE* stream = nullptr;
-    bool owned = false;
+    TraceOutput(std::FILE* stream, bool owned) : stream(stream), owned(owned) {}
+    TraceOutput(const TraceOutput&) = delete;
+    TraceOutput& operator=(const TraceOutput&) = delete;
+
+    std::FILE* stream;
+    bool owned;  // closed with the trace
     Clock::time_point start = Clock::now();
 
     ~TraceOutput() {
@@ -96,21 +100,13 @@ private:
 }  // namespace
 
 std::unique_ptr<link::DeviceController> withReportTrace(std::unique_ptr<link::DeviceController> inner,
-                                                        std::FILE* stream) {
-    auto out = std::make_unique<TraceOutput>();
-    out->stream = stream;
-    return std::make_unique<TracingController>(std::move(inner), std::move(out));
-}
-
-std::unique_ptr<link::DeviceController> withReportTrace(std::unique_ptr<link::DeviceController> inner,
                                                         const std::string& destination) {
-    if (destination == "-") return withReportTrace(std::move(inner), stderr);
+    if (destination == "-") {
+        return std::make_unique<TracingController>(std::move(inner), std::make_unique<TraceOutput>(stderr, false));
+    }
     std::FILE* stream = std::fopen(destination.c_str(), "w");
     if (stream == nullptr) throw std::runtime_error("cannot create the trace file " + destination);
-    auto out = std::make_unique<TraceOutput>();
-    out->stream = stream;
-    out->owned = true;
-    return std::make_unique<TracingController>(std::move(inner), std::move(out));
+    return std::make_unique<TracingController>(std::move(inner), std::make_unique<TraceOutput>(stream, true));
 }
 
 }  // namespace servoprog::devices

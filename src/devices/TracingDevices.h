@@ -7,7 +7,6 @@
 //    5015 ms  <- identify        (no reply)
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -20,9 +19,5 @@ namespace servoprog::devices {
 // the file cannot be created.
 std::unique_ptr<link::DeviceController> withReportTrace(std::unique_ptr<link::DeviceController> inner,
                                                         const std::string& destination);
-
-// The same over an already open stream (tests); the stream is not closed.
-std::unique_ptr<link::DeviceController> withReportTrace(std::unique_ptr<link::DeviceController> inner,
-                                                        std::FILE* stream);
 
 }  // namespace servoprog::devices
