@@ -1,8 +1,11 @@
 # Fails when a source file includes across a line the layering does not allow:
 #   cmake -DROOT=<src folder> -P IncludeRules.cmake
-# The core is plain C++ (no Qt, nothing of the window, the command line, the
-# simulator or the device factory); the settings model knows nothing of the
-# wire; crypto and text stand alone; the simulator shares only the wire
+# Every file includes from src/ ("core/link/Report.h"), so a rule is a
+# pattern over those paths. The core is plain C++ (no Qt, nothing of the
+# window, the command line, the simulator or the device factory); link is the
+# wire and the transports alone; the settings model knows nothing of the wire;
+# files know the settings but not the wire; crypto and text stand alone; only
+# the flows bring the parts together. The simulator shares only the wire
 # constants with the core; the command line knows no Qt.
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,10 +15,13 @@ cmake_minimum_required(VERSION 3.25)
 set(rules
   "core@core/link/transports@#include *[<\"](Q[A-Za-z]|gui/|cli/|sim/|devices/|CLI/|hidapi)"
   "core/link/transports@@#include *[<\"](Q[A-Za-z]|gui/|cli/|sim/|devices/|CLI/)"
-  "core/params@core/params/commands@#include *\"(link/|files/|firmware/|app/)"
-  "core/crypto@@#include *\"(link/|params/|files/|firmware/|app/|view/)"
-  "core/text@@#include *\"(link/|params/|files/|firmware/|app/|view/|crypto/)"
-  "sim@@#include *[<\"](Q[A-Za-z]|params/|files/|firmware/|app/|gui/|cli/)"
+  "core/link@@#include *\"core/(params|files|firmware|flows|crypto|text)/"
+  "core/params@@#include *\"core/(link|files|firmware|flows|crypto|view)/"
+  "core/files@@#include *\"core/(link|firmware|flows|crypto|view)/"
+  "core/firmware@@#include *\"core/(params|files|flows|view)/"
+  "core/crypto@@#include *\"core/(link|params|files|firmware|flows|view|text)/"
+  "core/text@@#include *\"core/(link|params|files|firmware|flows|view|crypto)/"
+  "sim@@#include *[<\"](Q[A-Za-z]|core/(params|files|firmware|flows|crypto|text)/|gui/|cli/|devices/)"
   "cli@@#include *[<\"](Q[A-Za-z]|gui/)"
 )
 

@@ -22,7 +22,7 @@
 #include "FuzzCheck.h"
 #include "ScratchFolder.h"
 #include "devices/DeviceFactory.h"
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 
 using namespace servoprog;
 

@@ -23,7 +23,7 @@
 
 #include "FuzzCheck.h"
 #include "ScratchFolder.h"
-#include "crypto/TXAes.h"
+#include "core/crypto/TXAes.h"
 #include "servoprog/BuildSettings.h"
 
 using namespace servoprog;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "firmware/FirmwareKey.h"
+#include "core/firmware/FirmwareKey.h"
 
 using namespace servoprog::firmware;
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "firmware/BootFrames.h"
-#include "firmware/FirmwareCheck.h"
-#include "firmware/FirmwareDecoder.h"
-#include "firmware/FirmwareLines.h"
+#include "core/firmware/BootFrames.h"
+#include "core/firmware/FirmwareCheck.h"
+#include "core/firmware/FirmwareDecoder.h"
+#include "core/firmware/FirmwareLines.h"
 
 using namespace servoprog::firmware;
 

@@ -12,9 +12,9 @@
 
 #include "FuzzCheck.h"
 #include "RecordingView.h"
-#include "app/Controller.h"
-#include "link/Clock.h"
-#include "params/EditorModel.h"
+#include "core/flows/Controller.h"
+#include "core/link/Clock.h"
+#include "core/params/EditorModel.h"
 #include "sim/ServoScript.h"
 #include "sim/SimController.h"
 #include "sim/SimOptions.h"
@@ -33,7 +33,7 @@ void driveAdapter(const sim::SimOptions& options, sim::ServoScript& script) {
     testing::RecordingView view;
     link::NoSleepClock clock;
     params::EditorModel editor;
-    app::Controller controller(view, devices, clock, editor);
+    flows::Controller controller(view, devices, clock, editor);
     controller.start();
     devices.pump();
     controller.pollTick();

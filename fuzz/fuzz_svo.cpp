@@ -23,13 +23,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "CliSession.h"
-#include "CommandRegistry.h"
+#include "cli/CliSession.h"
+#include "cli/CommandRegistry.h"
 #include "FuzzCheck.h"
-#include "Output.h"
+#include "cli/Output.h"
 #include "ScratchFolder.h"
-#include "SettingsOutput.h"
-#include "params/BlockLayout.h"
+#include "cli/SettingsOutput.h"
+#include "core/params/BlockLayout.h"
 
 using namespace servoprog;
 using fuzz::Bytes;
@@ -85,11 +85,11 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // servoctl's openInto: the model is assumed, the file opened into its editor.
-files::OpenOutcome openInto(cli::CliSession& session, const std::string& file, int model) {
+flows::OpenOutcome openInto(cli::CliSession& session, const std::string& file, int model) {
     session.controller().assumeServoModel(model);
     session.view().answerOpen(file);
     const auto outcome = session.controller().openSettingsFile();
-    FUZZ_CHECK((outcome == files::OpenOutcome::Opened) == session.view().errors().empty(),
+    FUZZ_CHECK((outcome == flows::OpenOutcome::Opened) == session.view().errors().empty(),
                "Open shows an error exactly when it fails");
     return outcome;
 }
@@ -110,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cli::CliSession session(cli::CliSession::Offline{});
         const auto opened = openInto(session, file, model);
         if (original.size() != params::kBlockSize) {
-            FUZZ_CHECK(opened == files::OpenOutcome::NotAParameterFile, "a file of another size is refused");
+            FUZZ_CHECK(opened == flows::OpenOutcome::NotAParameterFile, "a file of another size is refused");
             FUZZ_CHECK(readFile(file) == original, "a refused file is left as it was");
             return 0;
         }
-        FUZZ_CHECK(opened == files::OpenOutcome::Opened, "a parameter file opens");
+        FUZZ_CHECK(opened == flows::OpenOutcome::Opened, "a parameter file opens");
         try {
             cli::applyAssignments(session.editor(), model, assignments);
         } catch (const cli::CliExit& e) {
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     {  // servoctl show FILE --model MODEL: every setting printed with its unit
         cli::CliSession session(cli::CliSession::Offline{});
-        FUZZ_CHECK(openInto(session, file, model) == files::OpenOutcome::Opened, "a saved file opens again");
+        FUZZ_CHECK(openInto(session, file, model) == flows::OpenOutcome::Opened, "a saved file opens again");
         cli::Record record;
         cli::appendSettings(record, session.editor(), model);
     }

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <type_traits>
 
-#include "app/Controller.h"
-#include "params/EditorModel.h"
+#include "core/flows/Controller.h"
+#include "core/params/EditorModel.h"
 #include "sim/SimController.h"
 #include "RecordingView.h"
 
@@ -23,7 +23,7 @@ void ReadCommand(benchmark::State& state) {
     testing::RecordingView view;
     ClockType clock;
     params::EditorModel editor;
-    app::Controller controller(view, devices, clock, editor);
+    flows::Controller controller(view, devices, clock, editor);
     controller.start();
     devices.pump();
     controller.pollTick();

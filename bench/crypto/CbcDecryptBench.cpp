@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "crypto/TXAes.h"
+#include "core/crypto/TXAes.h"
 
 namespace {
 

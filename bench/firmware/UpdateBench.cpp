@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "SampleFirmware.h"
-#include "app/Controller.h"
-#include "crypto/TXAes.h"
-#include "firmware/BootFrames.h"
-#include "firmware/FirmwareKey.h"
-#include "firmware/FirmwareUpdate.h"
-#include "link/Clock.h"
-#include "params/EditorModel.h"
+#include "core/flows/Controller.h"
+#include "core/crypto/TXAes.h"
+#include "core/firmware/BootFrames.h"
+#include "core/firmware/FirmwareKey.h"
+#include "core/flows/FirmwareUpdate.h"
+#include "core/link/Clock.h"
+#include "core/params/EditorModel.h"
 #include "sim/SimController.h"
-#include "view/View.h"
+#include "core/view/View.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ void BM_FirmwareUpdate4000Lines(benchmark::State& state) {
     view.file = sfw.string();
     link::NoSleepClock clock;
     params::EditorModel editor;
-    app::Controller controller(view, devices, clock, editor);
+    flows::Controller controller(view, devices, clock, editor);
     firmware::SeededRandom random(7);
     controller.firmwareUpdate().setRandomSource(&random);
     controller.start();

@@ -14,11 +14,11 @@
 #include <fstream>
 #include <memory>
 
-#include "MainWindow.h"
+#include "gui/MainWindow.h"
 #include "SampleFirmware.h"
-#include "app/Controller.h"
-#include "crypto/TXAes.h"
-#include "firmware/FirmwareKey.h"
+#include "core/flows/Controller.h"
+#include "core/crypto/TXAes.h"
+#include "core/firmware/FirmwareKey.h"
 #include "sim/SimController.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/transports/UnixSocketTransport.h"
+#include "core/link/transports/UnixSocketTransport.h"
 #include "sim/ChildProcess.h"
 
 using namespace std::chrono_literals;

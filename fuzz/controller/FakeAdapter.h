@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Wire.h"
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::fuzz {
 

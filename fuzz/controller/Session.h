@@ -27,12 +27,12 @@
 #include "FuzzCheck.h"
 #include "RecordingView.h"
 #include "Wire.h"
-#include "app/Controller.h"
-#include "crypto/TXAes.h"
-#include "firmware/BootFrames.h"
-#include "firmware/FirmwareUpdate.h"
-#include "link/Clock.h"
-#include "params/EditorModel.h"
+#include "core/flows/Controller.h"
+#include "core/crypto/TXAes.h"
+#include "core/firmware/BootFrames.h"
+#include "core/flows/FirmwareUpdate.h"
+#include "core/link/Clock.h"
+#include "core/params/EditorModel.h"
 #include "servoprog/BuildSettings.h"
 
 namespace servoprog::fuzz {
@@ -134,20 +134,20 @@ private:
         case Poll: controller_.pollTick(); break;
         case Read: {
             const auto outcome = controller_.readSettings();
-            checkSaid(outcome == params::ReadOutcome::Ok, "Success read parameter!");
-            if (outcome == params::ReadOutcome::Ok) checkRead(firstEvent);
+            checkSaid(outcome == flows::ReadOutcome::Ok, "Success read parameter!");
+            if (outcome == flows::ReadOutcome::Ok) checkRead(firstEvent);
             break;
         }
         case Write: {
             const auto outcome = controller_.writeSettings();
-            checkSaid(outcome == params::WriteOutcome::Ok, "Success write parameter!");
-            if (outcome == params::WriteOutcome::Ok) checkWrite(firstEvent);
+            checkSaid(outcome == flows::WriteOutcome::Ok, "Success write parameter!");
+            if (outcome == flows::WriteOutcome::Ok) checkWrite(firstEvent);
             break;
         }
         case Default: {
             const auto outcome = controller_.restoreDefaults();
-            checkSaid(outcome == params::DefaultOutcome::Ok, "Success to default!");
-            if (outcome == params::DefaultOutcome::Ok) checkDefault(firstEvent);
+            checkSaid(outcome == flows::DefaultOutcome::Ok, "Success to default!");
+            if (outcome == flows::DefaultOutcome::Ok) checkDefault(firstEvent);
             break;
         }
         case Update: update(firstEvent); break;
@@ -294,7 +294,7 @@ private:
     testing::RecordingView view_;
     link::NoSleepClock clock_;
     params::EditorModel editor_;
-    app::Controller controller_{view_, devices_, clock_, editor_};
+    flows::Controller controller_{view_, devices_, clock_, editor_};
     firmware::SeededRandom random_{7};
 };
 

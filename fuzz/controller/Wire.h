@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/Report.h"
+#include "core/link/Report.h"
 
 namespace servoprog::fuzz {
 

@@ -1,4 +1,4 @@
-#include "CliSession.h"
+#include "cli/CliSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,7 +37,7 @@ CliSession::CliSession(Offline) : CliSession(std::make_unique<NoDevices>()) {}
 
 CliSession::CliSession(std::unique_ptr<link::DeviceController> devices)
     : devices_(std::move(devices)),
-      controller_(std::make_unique<app::Controller>(view_, *devices_, clock_, editor_)) {
+      controller_(std::make_unique<flows::Controller>(view_, *devices_, clock_, editor_)) {
     controller_->start();
     view_.setAfterAnswer([this] { pump(); });
 }
@@ -65,19 +65,19 @@ void CliSession::connectAdapter() {
     throw CliExit(kExitNoAdapter, problem.empty() ? "no programming adapter found" : problem);
 }
 
-link::PollOutcome CliSession::pollOnce() {
-    return view_.pollTimerOn() ? controller_->pollTick() : link::PollOutcome::AdapterNotReady;
+flows::PollOutcome CliSession::pollOnce() {
+    return view_.pollTimerOn() ? controller_->pollTick() : flows::PollOutcome::AdapterNotReady;
 }
 
 void CliSession::requireServoSettings() {
     switch (controller_->loadServoSettings()) {
-    case params::ReadOutcome::Ok:
+    case flows::ReadOutcome::Ok:
         return;
-    case params::ReadOutcome::NotDecoded:
+    case flows::ReadOutcome::NotDecoded:
         throw CliExit(kExitFailed, "the settings of a model 760 servo cannot be decoded by this tool; nothing was changed on the servo");
-    case params::ReadOutcome::NotReady:
-    case params::ReadOutcome::NoServo:
-    case params::ReadOutcome::Failed:
+    case flows::ReadOutcome::NotReady:
+    case flows::ReadOutcome::NoServo:
+    case flows::ReadOutcome::Failed:
         break;
     }
     throw CliExit(fail());

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "CliView.h"
-#include "CommandRegistry.h"
-#include "app/Controller.h"
-#include "link/Clock.h"
-#include "params/EditorModel.h"
+#include "cli/CliView.h"
+#include "cli/CommandRegistry.h"
+#include "core/flows/Controller.h"
+#include "core/link/Clock.h"
+#include "core/params/EditorModel.h"
 
 namespace servoprog::cli {
 
@@ -27,9 +27,9 @@ public:
     // CliExit(3) with a clear message when it does not.
     void connectAdapter();
     // One tick of the presence poll, as the window's timer would run it.
-    link::PollOutcome pollOnce();
+    flows::PollOutcome pollOnce();
     // Both, the usual start of a device command.
-    link::PollOutcome start() {
+    flows::PollOutcome start() {
         connectAdapter();
         return pollOnce();
     }
@@ -45,7 +45,7 @@ public:
     // Lets the device controller deliver arrivals and unplugs.
     void pump();
 
-    app::Controller& controller() { return *controller_; }
+    flows::Controller& controller() { return *controller_; }
     CliView& view() { return view_; }
     params::EditorModel& editor() { return editor_; }
     link::DeviceController& devices() { return *devices_; }
@@ -57,7 +57,7 @@ private:
     params::EditorModel editor_;
     link::SystemClock clock_;
     std::unique_ptr<link::DeviceController> devices_;
-    std::unique_ptr<app::Controller> controller_;
+    std::unique_ptr<flows::Controller> controller_;
 };
 
 }  // namespace servoprog::cli

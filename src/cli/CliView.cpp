@@ -1,11 +1,11 @@
-#include "CliView.h"
+#include "cli/CliView.h"
 
 #include <cstdio>
 #include <iostream>
 #include <string>
 
-#include "Terminal.h"
-#include "text/Printable.h"
+#include "cli/Terminal.h"
+#include "core/text/Printable.h"
 
 namespace servoprog::cli {
 namespace {

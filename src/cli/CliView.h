@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "view/View.h"
+#include "core/view/View.h"
 
 namespace servoprog::cli {
 

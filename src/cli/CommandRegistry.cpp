@@ -1,4 +1,4 @@
-#include "CommandRegistry.h"
+#include "cli/CommandRegistry.h"
 
 namespace servoprog::cli {
 

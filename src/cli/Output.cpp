@@ -1,8 +1,8 @@
-#include "Output.h"
+#include "cli/Output.h"
 
 #include <cstdio>
 
-#include "text/Printable.h"
+#include "core/text/Printable.h"
 
 namespace servoprog::cli {
 

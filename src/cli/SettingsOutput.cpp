@@ -1,10 +1,10 @@
-#include "SettingsOutput.h"
+#include "cli/SettingsOutput.h"
 
 #include <cstdio>
 #include <string>
 
-#include "CommandRegistry.h"
-#include "params/Settings.h"
+#include "cli/CommandRegistry.h"
+#include "core/params/Settings.h"
 
 namespace servoprog::cli {
 

@@ -1,8 +1,8 @@
 // The editor's settings as servoctl prints them.
 #pragma once
 
-#include "Output.h"
-#include "params/EditorModel.h"
+#include "cli/Output.h"
+#include "core/params/EditorModel.h"
 
 namespace servoprog::cli {
 

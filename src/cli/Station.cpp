@@ -1,14 +1,14 @@
-#include "Station.h"
+#include "cli/Station.h"
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <thread>
 
-#include "CommandRegistry.h"
-#include "Output.h"
-#include "text/Printable.h"
-#include "params/Settings.h"
+#include "cli/CommandRegistry.h"
+#include "cli/Output.h"
+#include "core/text/Printable.h"
+#include "core/params/Settings.h"
 
 namespace servoprog::cli {
 
@@ -75,16 +75,16 @@ std::optional<std::string> Station::programOne() {
         view.answerOpen(*options_.firmware);
         view.answerConfirm(options_.confirmUnknownModule ? CliView::Confirm::Yes : CliView::Confirm::No);
         const auto before = view.lineCount();
-        if (controller.updateFirmware() != firmware::UpdateOutcome::Ok) return "update: " + lastLine(before);
+        if (controller.updateFirmware() != flows::UpdateOutcome::Ok) return "update: " + lastLine(before);
         // A successful update makes the poll announce the servo afresh.
         if (waitForPlugIn() != Wait::Servo) return std::string("servo not seen again after its update");
     }
 
     view.answerOpen(options_.parameterFile);
-    if (controller.openSettingsFile() != files::OpenOutcome::Opened) return "cannot open " + options_.parameterFile;
+    if (controller.openSettingsFile() != flows::OpenOutcome::Opened) return "cannot open " + options_.parameterFile;
 
     const auto before = view.lineCount();
-    if (controller.writeSettings() != params::WriteOutcome::Ok) return "write: " + lastLine(before);
+    if (controller.writeSettings() != flows::WriteOutcome::Ok) return "write: " + lastLine(before);
 
     const auto v = controller.verifyWrite();
     if (!v.ok()) return "verify: " + v.problem();

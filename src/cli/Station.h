@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "CliSession.h"
+#include "cli/CliSession.h"
 
 namespace servoprog::cli {
 

@@ -1,5 +1,5 @@
 // Platform file: terminal detection and the mode of standard streams.
-#include "Terminal.h"
+#include "cli/Terminal.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "CommandRegistry.h"
-#include "Station.h"
-#include "files/ParameterFiles.h"
+#include "cli/CommandRegistry.h"
+#include "cli/Station.h"
+#include "core/flows/ParameterFiles.h"
 
 namespace servoprog::cli {
 namespace {
@@ -42,7 +42,7 @@ CommandRegistration reg(90, [](CLI::App& app, GlobalOptions& globals, int& exitS
         std::array<std::uint8_t, files::kSvoSize> scratch{};
         const files::SvoRead read = files::readSvo(options->parameterFile, scratch);
         if (read.result != files::SvoRead::Ok) {
-            throw CliExit(kExitUsage, files::openErrorText(read, options->parameterFile));
+            throw CliExit(kExitUsage, flows::openErrorText(read, options->parameterFile));
         }
         if (!firmware->empty()) {
             if (!fs::is_regular_file(*firmware, ec)) throw CliExit(kExitUsage, "cannot open file " + *firmware);

@@ -2,10 +2,10 @@
 // Open and Save as the window.
 #include <CLI/CLI.hpp>
 
-#include "CliSession.h"
-#include "CommandRegistry.h"
-#include "Output.h"
-#include "SettingsOutput.h"
+#include "cli/CliSession.h"
+#include "cli/CommandRegistry.h"
+#include "cli/Output.h"
+#include "cli/SettingsOutput.h"
 
 namespace servoprog::cli {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 void openInto(CliSession& session, const std::string& file, int model) {
     session.controller().assumeServoModel(model);
     session.view().answerOpen(file);
-    if (session.controller().openSettingsFile() != files::OpenOutcome::Opened) throw CliExit(kExitUsage);
+    if (session.controller().openSettingsFile() != flows::OpenOutcome::Opened) throw CliExit(kExitUsage);
 }
 
 CLI::Option* addModelOption(CLI::App* cmd, int& model) {
@@ -58,7 +58,7 @@ CommandRegistration setCommand(70, [](CLI::App& app, GlobalOptions&, int& exitSt
         openInto(session, *file, *model);
         applyAssignments(session.editor(), *model, *assignments);
         session.view().answerSave(*file);
-        exitStatus = session.controller().saveSettingsFile() == files::SaveOutcome::Saved ? kExitOk : kExitFailed;
+        exitStatus = session.controller().saveSettingsFile() == flows::SaveOutcome::Saved ? kExitOk : kExitFailed;
     });
 });
 

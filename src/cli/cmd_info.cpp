@@ -1,9 +1,9 @@
 // servoctl info: the adapter and the servo in it.
 #include <CLI/CLI.hpp>
 
-#include "CliSession.h"
-#include "CommandRegistry.h"
-#include "Output.h"
+#include "cli/CliSession.h"
+#include "cli/CommandRegistry.h"
+#include "cli/Output.h"
 
 namespace servoprog::cli {
 namespace {
@@ -17,9 +17,9 @@ CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitS
     cmd->callback([&globals, &exitStatus, json] {
         CliSession session(globals);
         switch (session.start()) {
-        case link::PollOutcome::NoAnswer:
+        case flows::PollOutcome::NoAnswer:
             throw CliExit(kExitFailed, "the adapter did not answer the servo poll");
-        case link::PollOutcome::PlugInReadFailed:
+        case flows::PollOutcome::PlugInReadFailed:
             throw CliExit(kExitFailed, "the servo did not answer the read of its settings (name and manufacture date)");
         default:
             break;

@@ -17,12 +17,12 @@
 #include <string>
 #include <system_error>
 
-#include "CommandRegistry.h"
-#include "Terminal.h"
-#include "crypto/TXAes.h"
-#include "files/ExistingFile.h"
-#include "files/FileReplacement.h"
-#include "firmware/FirmwareKey.h"
+#include "cli/CommandRegistry.h"
+#include "cli/Terminal.h"
+#include "core/crypto/TXAes.h"
+#include "core/files/ExistingFile.h"
+#include "core/files/FileReplacement.h"
+#include "core/firmware/FirmwareKey.h"
 #include "servoprog/BuildSettings.h"
 
 namespace servoprog::cli {

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "CliSession.h"
-#include "CommandRegistry.h"
-#include "Output.h"
-#include "SettingsOutput.h"
-#include "files/SvoFile.h"
-#include "params/Settings.h"
+#include "cli/CliSession.h"
+#include "cli/CommandRegistry.h"
+#include "cli/Output.h"
+#include "cli/SettingsOutput.h"
+#include "core/files/SvoFile.h"
+#include "core/params/Settings.h"
 
 namespace servoprog::cli {
 namespace {
@@ -40,7 +40,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
         session.start();
         const auto outcome = session.controller().readSettings();
         // A 760 is read but not decoded: its identity and raw block still come out.
-        if (outcome != params::ReadOutcome::Ok && outcome != params::ReadOutcome::NotDecoded) {
+        if (outcome != flows::ReadOutcome::Ok && outcome != flows::ReadOutcome::NotDecoded) {
             exitStatus = session.fail();
             return;
         }
@@ -74,7 +74,7 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         // file's, or else the servo's own, so only what was asked changes.
         if (!file->empty()) {
             session.view().answerOpen(*file);
-            if (controller.openSettingsFile() != files::OpenOutcome::Opened) throw CliExit(kExitUsage);
+            if (controller.openSettingsFile() != flows::OpenOutcome::Opened) throw CliExit(kExitUsage);
         } else {
             session.requireServoSettings();
         }
@@ -87,7 +87,7 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         }
         if (!sets->empty()) applyAssignments(session.editor(), model, *sets);
 
-        if (controller.writeSettings() != params::WriteOutcome::Ok) {
+        if (controller.writeSettings() != flows::WriteOutcome::Ok) {
             exitStatus = session.fail();
             return;
         }
@@ -116,15 +116,15 @@ CommandRegistration defaultCommand(40, [](CLI::App& app, GlobalOptions& globals,
         const auto& poll = session.controller().pollState();
         if (poll.servoPresent && !poll.pollBusy) session.requireServoSettings();
         switch (session.controller().restoreDefaults()) {
-        case params::DefaultOutcome::Ok:
+        case flows::DefaultOutcome::Ok:
             exitStatus = kExitOk;
             return;
-        case params::DefaultOutcome::NotReady:
+        case flows::DefaultOutcome::NotReady:
             throw CliExit(kExitFailed, "the adapter did not answer the servo poll; nothing was sent");
-        case params::DefaultOutcome::NotAvailable:
+        case flows::DefaultOutcome::NotAvailable:
             throw CliExit(kExitFailed, "this servo does not know the Default command (only an 850 made in July 2020 "
                                        "or later does); nothing was sent");
-        case params::DefaultOutcome::Failed:
+        case flows::DefaultOutcome::Failed:
             break;
         }
         exitStatus = session.fail();

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "CliSession.h"
-#include "CommandRegistry.h"
-#include "firmware/FirmwareKey.h"
+#include "cli/CliSession.h"
+#include "cli/CommandRegistry.h"
+#include "core/firmware/FirmwareKey.h"
 
 namespace servoprog::cli {
 namespace {
@@ -55,7 +55,7 @@ int update(const UpdateArgs& args, GlobalOptions& globals) {
     auto& view = session.view();
     view.answerOpen(args.file);
     view.answerConfirm(args.yes ? CliView::Confirm::Yes : args.no ? CliView::Confirm::No : CliView::Confirm::Ask);
-    return session.controller().updateFirmware() == firmware::UpdateOutcome::Ok ? kExitOk : session.fail();
+    return session.controller().updateFirmware() == flows::UpdateOutcome::Ok ? kExitOk : session.fail();
 }
 
 CommandRegistration updateCommand(50, [](CLI::App& app, GlobalOptions& globals, int& exitStatus) {

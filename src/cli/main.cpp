@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <iostream>
 
-#include "CommandRegistry.h"
-#include "SettingsOutput.h"
+#include "cli/CommandRegistry.h"
+#include "cli/SettingsOutput.h"
 #include "devices/DeviceFactory.h"
-#include "files/NewFile.h"
+#include "core/files/NewFile.h"
 #include "servoprog/BuildSettings.h"
-#include "text/Printable.h"
+#include "core/text/Printable.h"
 
 using namespace servoprog::cli;
 

@@ -6,12 +6,12 @@
 #include "devices/TracingDevices.h"
 #include "sim/SimController.h"
 #ifdef SERVOPROG_HAVE_UNIX_TRANSPORT
-#include "link/transports/UnixSocketTransport.h"
+#include "core/link/transports/UnixSocketTransport.h"
 #endif
 #if defined(SERVOPROG_HAVE_WINHID_TRANSPORT)
-#include "link/transports/WinHidTransport.h"
+#include "core/link/transports/WinHidTransport.h"
 #elif defined(SERVOPROG_HAVE_HID_TRANSPORT)
-#include "link/transports/HidapiTransport.h"
+#include "core/link/transports/HidapiTransport.h"
 #endif
 
 namespace servoprog::devices {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::devices {
 

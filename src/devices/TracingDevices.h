@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::devices {
 

@@ -3,9 +3,9 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "Artwork.h"
-#include "ArtworkPaint.h"
-#include "Fonts.h"
+#include "gui/Artwork.h"
+#include "gui/ArtworkPaint.h"
+#include "gui/Fonts.h"
 
 namespace servoprog::gui::artwork {
 

@@ -2,8 +2,8 @@
 // with a thin dark blue frame, 442 x 196.
 #include <QPainter>
 
-#include "Artwork.h"
-#include "ArtworkPaint.h"
+#include "gui/Artwork.h"
+#include "gui/ArtworkPaint.h"
 
 namespace servoprog::gui::artwork {
 

@@ -3,8 +3,8 @@
 // be seen lies within its middle 25 pixels.
 #include <QPainterPath>
 
-#include "Artwork.h"
-#include "ArtworkPaint.h"
+#include "gui/Artwork.h"
+#include "gui/ArtworkPaint.h"
 
 namespace servoprog::gui::artwork {
 namespace {

@@ -2,9 +2,9 @@
 // (the page is 765 x 350; the window shows x 0..744, y 0..345 of it).
 #include <QLinearGradient>
 
-#include "Artwork.h"
-#include "ArtworkPaint.h"
-#include "Fonts.h"
+#include "gui/Artwork.h"
+#include "gui/ArtworkPaint.h"
+#include "gui/Fonts.h"
 
 namespace servoprog::gui::artwork {
 namespace {

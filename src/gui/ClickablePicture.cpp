@@ -1,4 +1,4 @@
-#include "ClickablePicture.h"
+#include "gui/ClickablePicture.h"
 
 #include <QMouseEvent>
 

@@ -1,12 +1,12 @@
-#include "ConfirmDialog.h"
+#include "gui/ConfirmDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QWindow>
 
-#include "Artwork.h"
-#include "ClickablePicture.h"
-#include "Fonts.h"
+#include "gui/Artwork.h"
+#include "gui/ClickablePicture.h"
+#include "gui/Fonts.h"
 
 namespace servoprog::gui {
 

@@ -1,9 +1,9 @@
-#include "CornerButton.h"
+#include "gui/CornerButton.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "Fonts.h"
+#include "gui/Fonts.h"
 
 namespace servoprog::gui {
 namespace {

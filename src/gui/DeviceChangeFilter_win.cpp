@@ -1,5 +1,5 @@
 // Platform file (Windows): reacting to WM_DEVICECHANGE.
-#include "DeviceChangeFilter.h"
+#include "gui/DeviceChangeFilter.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "EditorPages.h"
+#include "gui/EditorPages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,8 +8,8 @@
 #include <QThread>
 #include <QWidget>
 
-#include "Fonts.h"
-#include "UnitSpinBox.h"
+#include "gui/Fonts.h"
+#include "gui/UnitSpinBox.h"
 
 namespace servoprog::gui {
 namespace {

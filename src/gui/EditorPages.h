@@ -16,7 +16,7 @@
 
 #include <QObject>
 
-#include "params/EditorModel.h"
+#include "core/params/EditorModel.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "FlowWorker.h"
+#include "gui/FlowWorker.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "Fonts.h"
+#include "gui/Fonts.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "gui/MainWindow.h"
 
 #include <algorithm>
 #include <exception>
@@ -17,18 +17,18 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "ClickablePicture.h"
-#include "ConfirmDialog.h"
-#include "CornerButton.h"
-#include "EditorPages.h"
-#include "FlowWorker.h"
-#include "Fonts.h"
-#include "SilenceWatch.h"
-#include "StatusLog.h"
-#include "ViewRelay.h"
-#include "app/Controller.h"
+#include "gui/ClickablePicture.h"
+#include "gui/ConfirmDialog.h"
+#include "gui/CornerButton.h"
+#include "gui/EditorPages.h"
+#include "gui/FlowWorker.h"
+#include "gui/Fonts.h"
+#include "gui/SilenceWatch.h"
+#include "gui/StatusLog.h"
+#include "gui/ViewRelay.h"
+#include "core/flows/Controller.h"
 #include "servoprog/BuildSettings.h"
-#include "text/Printable.h"
+#include "core/text/Printable.h"
 
 namespace servoprog::gui {
 namespace {
@@ -49,14 +49,14 @@ constexpr std::array<void (MainWindow::*)(), kCommandCount> kCommandHandlers{
 // The flow each command runs on the worker; Exit is the window's own. The
 // controller's handlers are called as statements: what they return is not the
 // window's business.
-using CommandFlow = void (*)(app::Controller&);
+using CommandFlow = void (*)(flows::Controller&);
 constexpr std::array<CommandFlow, kCommandCount> kCommandFlows{
-    [](app::Controller& c) { c.readSettings(); },
-    [](app::Controller& c) { c.writeSettings(); },
-    [](app::Controller& c) { c.openSettingsFile(); },
-    [](app::Controller& c) { c.saveSettingsFile(); },
-    [](app::Controller& c) { c.updateFirmware(); },
-    [](app::Controller& c) { c.restoreDefaults(); },
+    [](flows::Controller& c) { c.readSettings(); },
+    [](flows::Controller& c) { c.writeSettings(); },
+    [](flows::Controller& c) { c.openSettingsFile(); },
+    [](flows::Controller& c) { c.saveSettingsFile(); },
+    [](flows::Controller& c) { c.updateFirmware(); },
+    [](flows::Controller& c) { c.restoreDefaults(); },
     nullptr,
 };
 
@@ -127,7 +127,7 @@ MainWindow::MainWindow(std::unique_ptr<link::DeviceController> devices, QWidget*
             stopPollTimer();
         }
     });
-    controller_ = std::make_unique<app::Controller>(*relay_, *devices_, clock_, editor_);
+    controller_ = std::make_unique<flows::Controller>(*relay_, *devices_, clock_, editor_);
     editorPages_->setModelThread([this](std::function<void()> change) {
         worker_->post([this, change = std::move(change)] { guarded(change); });
     });

@@ -19,15 +19,15 @@
 
 #include <QWidget>
 
-#include "MainWindowLayout.h"
-#include "link/Clock.h"
-#include "link/Transport.h"
-#include "params/EditorModel.h"
-#include "view/View.h"
+#include "gui/MainWindowLayout.h"
+#include "core/link/Clock.h"
+#include "core/link/Transport.h"
+#include "core/params/EditorModel.h"
+#include "core/view/View.h"
 
 class QTimer;
 
-namespace servoprog::app {
+namespace servoprog::flows {
 class Controller;
 }
 
@@ -63,7 +63,7 @@ public:
 
     // The controller and the editor model belong to the worker thread: touch
     // them only while workerIdle() (tests).
-    app::Controller& controller() { return *controller_; }
+    flows::Controller& controller() { return *controller_; }
     params::EditorModel& editor() { return editor_; }
     const MainWindowWidgets& widgets() const { return w_; }
 
@@ -141,7 +141,7 @@ private:
     std::unique_ptr<EditorPages> editorPages_;
     std::unique_ptr<FlowWorker> worker_;
     std::unique_ptr<ViewRelay> relay_;
-    std::unique_ptr<app::Controller> controller_;
+    std::unique_ptr<flows::Controller> controller_;
     QTimer* pollTimer_ = nullptr;     // paces the 300 ms servo poll
     QTimer* devicePump_ = nullptr;  // paces the device controller
     ConfirmDialog* confirmDialog_ = nullptr;

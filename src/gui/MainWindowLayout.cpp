@@ -1,4 +1,4 @@
-#include "MainWindowLayout.h"
+#include "gui/MainWindowLayout.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -7,13 +7,13 @@
 #include <QStackedWidget>
 #include <QUrl>
 
-#include "Artwork.h"
-#include "ArtworkPaint.h"
-#include "ClickablePicture.h"
-#include "CornerButton.h"
-#include "Fonts.h"
-#include "StatusLog.h"
-#include "link/ServoIdentity.h"
+#include "gui/Artwork.h"
+#include "gui/ArtworkPaint.h"
+#include "gui/ClickablePicture.h"
+#include "gui/CornerButton.h"
+#include "gui/Fonts.h"
+#include "gui/StatusLog.h"
+#include "core/flows/ServoIdentity.h"
 #include "servoprog/BuildSettings.h"
 
 namespace servoprog::gui {
@@ -44,12 +44,12 @@ struct InfoLabelInfo {
 
 // Index = InfoLabel.
 constexpr std::array<InfoLabelInfo, 6> kInfoLabels{{
-    {"cxlblServoName", link::kNameCaption, true},
-    {"cxlblManuf", link::kManufactureCaption, true},
-    {"cxlblFirm", link::kFirmwareCaption, true},
-    {"cxlbl5", link::kNameCaption, false},
-    {"cxlbl6", link::kManufactureCaption, false},
-    {"cxlbl7", link::kFirmwareCaption, false},
+    {"cxlblServoName", flows::kNameCaption, true},
+    {"cxlblManuf", flows::kManufactureCaption, true},
+    {"cxlblFirm", flows::kFirmwareCaption, true},
+    {"cxlbl5", flows::kNameCaption, false},
+    {"cxlbl6", flows::kManufactureCaption, false},
+    {"cxlbl7", flows::kFirmwareCaption, false},
 }};
 
 // The outer page control is 760 x 673 and its page fills it, so the bottom

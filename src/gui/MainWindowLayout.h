@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "view/View.h"
+#include "core/view/View.h"
 
 class QFrame;
 class QGroupBox;

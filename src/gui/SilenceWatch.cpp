@@ -1,4 +1,4 @@
-#include "SilenceWatch.h"
+#include "gui/SilenceWatch.h"
 
 #include <algorithm>
 #include <chrono>

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::gui {
 

@@ -1,10 +1,10 @@
-#include "StatusLog.h"
+#include "gui/StatusLog.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "Fonts.h"
+#include "gui/Fonts.h"
 
 namespace servoprog::gui {
 

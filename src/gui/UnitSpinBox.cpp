@@ -1,10 +1,10 @@
-#include "UnitSpinBox.h"
+#include "gui/UnitSpinBox.h"
 
 #include <algorithm>
 
 #include <QLocale>
 
-#include "params/EditorModel.h"
+#include "core/params/EditorModel.h"
 
 namespace servoprog::gui {
 

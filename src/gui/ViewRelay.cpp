@@ -1,8 +1,8 @@
-#include "ViewRelay.h"
+#include "gui/ViewRelay.h"
 
 #include <string>
 
-#include "FlowWorker.h"
+#include "gui/FlowWorker.h"
 
 namespace servoprog::gui {
 

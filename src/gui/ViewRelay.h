@@ -8,7 +8,7 @@
 #include <atomic>
 #include <functional>
 
-#include "view/View.h"
+#include "core/view/View.h"
 
 namespace servoprog::gui {
 

@@ -12,18 +12,18 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "CommandLine.h"
-#include "ConfirmDialog.h"
+#include "gui/CommandLine.h"
+#include "gui/ConfirmDialog.h"
 #ifdef SERVOPROG_DEVICE_CHANGE_FILTER
-#include "DeviceChangeFilter.h"
+#include "gui/DeviceChangeFilter.h"
 #endif
-#include "Fonts.h"
-#include "MainWindow.h"
-#include "app/Controller.h"
-#include "crypto/TXAes.h"
+#include "gui/Fonts.h"
+#include "gui/MainWindow.h"
+#include "core/flows/Controller.h"
+#include "core/crypto/TXAes.h"
 #include "devices/DeviceFactory.h"
-#include "files/NewFile.h"
-#include "firmware/FirmwareKey.h"
+#include "core/files/NewFile.h"
+#include "core/firmware/FirmwareKey.h"
 
 namespace {
 

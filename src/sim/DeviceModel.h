@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "link/Report.h"
+#include "core/link/Report.h"
 #include "sim/Bootloader.h"
 #include "sim/FactoryBlocks.h"
 #include "sim/SimOptions.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "link/Report.h"
+#include "core/link/Report.h"
 #include "sim/SimOptions.h"
 
 namespace servoprog::sim {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 #include "sim/SimulatedAdapter.h"
 
 namespace servoprog::sim {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "link/Report.h"
+#include "core/link/Report.h"
 #include "sim/DeviceModel.h"
 #include "sim/SimOptions.h"
 

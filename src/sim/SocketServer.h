@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "link/Report.h"
+#include "core/link/Report.h"
 #include "sim/StdinLines.h"
 
 namespace servoprog::sim {

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "ConfirmDialog.h"
+#include "gui/ConfirmDialog.h"
 
 using servoprog::gui::ConfirmDialog;
 

@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "GuiTestSupport.h"
-#include "MainWindow.h"
-#include "UnitSpinBox.h"
+#include "gui/MainWindow.h"
+#include "gui/UnitSpinBox.h"
 
 using namespace servoprog;
 using namespace servoprog::gui;

@@ -15,8 +15,8 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "MainWindow.h"
-#include "link/Transport.h"
+#include "gui/MainWindow.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::gui::testing {
 

@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "ClickablePicture.h"
-#include "ConfirmDialog.h"
+#include "gui/ClickablePicture.h"
+#include "gui/ConfirmDialog.h"
 #include "GuiTestSupport.h"
-#include "MainWindow.h"
-#include "StatusLog.h"
+#include "gui/MainWindow.h"
+#include "gui/StatusLog.h"
 #include "servoprog/BuildSettings.h"
 
 using namespace servoprog;

@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "CornerButton.h"
+#include "gui/CornerButton.h"
 #include "GuiTestSupport.h"
-#include "MainWindow.h"
-#include "StatusLog.h"
-#include "crypto/TXAes.h"
-#include "firmware/FirmwareKey.h"
-#include "SilenceWatch.h"
+#include "gui/MainWindow.h"
+#include "gui/StatusLog.h"
+#include "core/crypto/TXAes.h"
+#include "core/firmware/FirmwareKey.h"
+#include "gui/SilenceWatch.h"
 #include "sim/SimController.h"
 
 using namespace servoprog;

@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "GuiTestSupport.h"
-#include "MainWindow.h"
-#include "StatusLog.h"
+#include "gui/MainWindow.h"
+#include "gui/StatusLog.h"
 #include "devices/DeviceFactory.h"
 
 using namespace servoprog;

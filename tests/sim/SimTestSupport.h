@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "link/Report.h"
+#include "core/link/Report.h"
 
 namespace servoprog::sim::testing {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "link/Clock.h"
+#include "core/link/Clock.h"
 
 namespace servoprog::testing {
 

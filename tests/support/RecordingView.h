@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "view/View.h"
+#include "core/view/View.h"
 
 namespace servoprog::testing {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/AesContext.h"
+#include "core/crypto/AesContext.h"
 
 namespace servoprog::crypto::detail {
 

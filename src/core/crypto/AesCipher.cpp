@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "crypto/AesCbc.h"
-#include "crypto/AesTables.h"
-#include "crypto/TXAes.h"
+#include "core/crypto/AesCbc.h"
+#include "core/crypto/AesTables.h"
+#include "core/crypto/TXAes.h"
 
 // The rounds must be inlined into the block functions; at -O2 the compiler
 // would otherwise call a function per round.

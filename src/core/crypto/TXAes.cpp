@@ -1,7 +1,7 @@
 // Key length, hex conversions, and the block and CBC buffer operations.
-#include "crypto/TXAes.h"
+#include "core/crypto/TXAes.h"
 
-#include "crypto/AesCbc.h"
+#include "core/crypto/AesCbc.h"
 
 #include <algorithm>
 #include <array>

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "crypto/AesContext.h"
+#include "core/crypto/AesContext.h"
 
 namespace servoprog::crypto {
 

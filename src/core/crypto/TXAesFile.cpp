@@ -10,8 +10,8 @@
 #include <memory>
 #include <system_error>
 
-#include "crypto/AesCbc.h"
-#include "crypto/TXAes.h"
+#include "core/crypto/AesCbc.h"
+#include "core/crypto/TXAes.h"
 #include "servoprog/BuildSettings.h"
 
 namespace servoprog::crypto {

@@ -1,7 +1,7 @@
 // Platform file: stat, a non-blocking open and access() on POSIX; their
 // wide-character counterparts and the file information of a handle on
 // Windows.
-#include "files/ExistingFile.h"
+#include "core/files/ExistingFile.h"
 
 #include <system_error>
 

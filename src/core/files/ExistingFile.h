@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "files/FileKind.h"
+#include "core/files/FileKind.h"
 
 namespace servoprog::files {
 

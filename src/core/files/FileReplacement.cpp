@@ -1,10 +1,10 @@
-#include "files/FileReplacement.h"
+#include "core/files/FileReplacement.h"
 
 #include <random>
 #include <string>
 
-#include "files/ExistingFile.h"
-#include "files/NewFile.h"
+#include "core/files/ExistingFile.h"
+#include "core/files/NewFile.h"
 
 namespace servoprog::files {
 

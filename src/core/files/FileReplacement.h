@@ -36,7 +36,7 @@
 #include <optional>
 #include <system_error>
 
-#include "files/FileKind.h"
+#include "core/files/FileKind.h"
 
 namespace servoprog::files {
 

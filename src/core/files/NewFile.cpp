@@ -1,6 +1,6 @@
 // Platform file: O_EXCL creation, fchown, fsync and SIGXFSZ on POSIX;
 // _O_EXCL creation and _commit on Windows.
-#include "files/NewFile.h"
+#include "core/files/NewFile.h"
 
 #include <cerrno>
 #include <csignal>

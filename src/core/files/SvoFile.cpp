@@ -1,9 +1,9 @@
-#include "files/SvoFile.h"
+#include "core/files/SvoFile.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "files/ExistingFile.h"
+#include "core/files/ExistingFile.h"
 
 namespace servoprog::files {
 

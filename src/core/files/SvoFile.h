@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "files/FileKind.h"
-#include "files/FileReplacement.h"
+#include "core/files/FileKind.h"
+#include "core/files/FileReplacement.h"
 
 namespace servoprog::files {
 

@@ -1,4 +1,4 @@
-#include "firmware/BootFrames.h"
+#include "core/firmware/BootFrames.h"
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <random>
 
-#include "firmware/FirmwareLines.h"
+#include "core/firmware/FirmwareLines.h"
 
 namespace servoprog::firmware {
 

@@ -1,8 +1,8 @@
-#include "firmware/FirmwareCheck.h"
+#include "core/firmware/FirmwareCheck.h"
 
 #include <algorithm>
 
-#include "firmware/BootFrames.h"
+#include "core/firmware/BootFrames.h"
 
 namespace servoprog::firmware {
 namespace {

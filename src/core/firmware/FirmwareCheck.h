@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "firmware/FirmwareLines.h"
+#include "core/firmware/FirmwareLines.h"
 
 namespace servoprog::firmware {
 

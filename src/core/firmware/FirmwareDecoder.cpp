@@ -1,12 +1,12 @@
-#include "firmware/FirmwareDecoder.h"
+#include "core/firmware/FirmwareDecoder.h"
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "crypto/TXAes.h"
-#include "firmware/PrivateTempDir.h"
+#include "core/crypto/TXAes.h"
+#include "core/firmware/PrivateTempDir.h"
 
 namespace servoprog::firmware {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "crypto/TXAes.h"
-#include "firmware/FirmwareKey.h"
+#include "core/crypto/TXAes.h"
+#include "core/firmware/FirmwareKey.h"
 
 namespace servoprog::firmware {
 

@@ -1,10 +1,10 @@
-#include "firmware/FirmwareKey.h"
+#include "core/firmware/FirmwareKey.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-#include "firmware/HexPairs.h"
+#include "core/firmware/HexPairs.h"
 #include "servoprog/BuildSettings.h"
 
 namespace servoprog::firmware {

@@ -1,8 +1,8 @@
-#include "firmware/FirmwareLines.h"
+#include "core/firmware/FirmwareLines.h"
 
 #include <algorithm>
 
-#include "firmware/HexPairs.h"
+#include "core/firmware/HexPairs.h"
 
 namespace servoprog::firmware {
 namespace {

@@ -1,7 +1,7 @@
 // The platform side of the private temporary folder: mkdtemp and an exclusive
 // open on POSIX, a freshly created uniquely named folder and CREATE_NEW on
 // Windows. The only file of the firmware module that calls the platform.
-#include "firmware/PrivateTempDir.h"
+#include "core/firmware/PrivateTempDir.h"
 
 #include <cstdint>
 #include <random>

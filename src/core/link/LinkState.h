@@ -1,10 +1,8 @@
-// Adapter state shared by the link flows and the commands.
+// The held adapter and the report buffers every exchange uses.
 #pragma once
 
-#include <string>
-
-#include "link/Report.h"
-#include "link/Transport.h"
+#include "core/link/Report.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::link {
 
@@ -17,26 +15,6 @@ struct LinkState {
     // cleared: bytes a request does not set keep what an earlier one left.
     Report outReport{};
     Report inReport{};
-};
-
-// What the presence poll knows about the servo.
-struct PollState {
-    bool pollBusy = false;   // a poll exchange began and did not complete
-    int servoModel = 0;      // 850, 855, 760 (Read only) or 0
-    bool servoPresent = false;
-    bool servoWasPresent = false;
-    std::string servoName;
-    // The rest of the servo's identity, as the plug-in read or the Read
-    // command found it; empty until known.
-    std::string servoFirmware;     // "V010602"
-    std::string servoManufacture;  // "2020/7/15"
-    // Whether the Default command may be sent: the window's Default button
-    // shows it, and the Default flow refuses while it is false.
-    bool defaultAvailable = true;
-    // The editor holds this servo's own settings (the plug-in read or Read put
-    // them there). False after a failed read, a removal or an Open: then a
-    // Write would send the editor's values for settings nobody chose.
-    bool servoSettingsShown = false;
 };
 
 }  // namespace servoprog::link

@@ -1,4 +1,4 @@
-#include "link/PresenceTracker.h"
+#include "core/link/PresenceTracker.h"
 
 #include <algorithm>
 

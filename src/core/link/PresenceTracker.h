@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::link {
 

@@ -1,4 +1,4 @@
-#include "link/ReportExchange.h"
+#include "core/link/ReportExchange.h"
 
 #include <algorithm>
 #include <cstring>

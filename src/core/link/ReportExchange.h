@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "link/Clock.h"
-#include "link/LinkState.h"
+#include "core/link/Clock.h"
+#include "core/link/LinkState.h"
 
 namespace servoprog::link {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/Report.h"
+#include "core/link/Report.h"
 
 namespace servoprog::link {
 

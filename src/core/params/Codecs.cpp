@@ -1,9 +1,9 @@
-#include "params/Codecs.h"
+#include "core/params/Codecs.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "params/EditorModel.h"
+#include "core/params/EditorModel.h"
 
 namespace servoprog::params {
 namespace {

@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "params/BlockLayout.h"
+#include "core/params/BlockLayout.h"
 
 namespace servoprog::params {
 

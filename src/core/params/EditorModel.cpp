@@ -1,4 +1,4 @@
-#include "params/EditorModel.h"
+#include "core/params/EditorModel.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "params/Settings.h"
+#include "core/params/Settings.h"
 
 namespace servoprog::params {
 namespace {

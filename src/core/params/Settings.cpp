@@ -1,4 +1,4 @@
-#include "params/Settings.h"
+#include "core/params/Settings.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "params/EditorModel.h"
+#include "core/params/EditorModel.h"
 
 namespace servoprog::params {
 

@@ -1,4 +1,4 @@
-#include "text/Printable.h"
+#include "core/text/Printable.h"
 
 #include <cstdint>
 

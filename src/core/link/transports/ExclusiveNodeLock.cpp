@@ -1,4 +1,4 @@
-#include "link/transports/ExclusiveNodeLock.h"
+#include "core/link/transports/ExclusiveNodeLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

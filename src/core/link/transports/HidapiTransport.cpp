@@ -1,4 +1,4 @@
-#include "link/transports/HidapiTransport.h"
+#include "core/link/transports/HidapiTransport.h"
 
 #include <hidapi.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "link/PresenceTracker.h"
-#include "link/transports/ExclusiveNodeLock.h"
+#include "core/link/PresenceTracker.h"
+#include "core/link/transports/ExclusiveNodeLock.h"
 
 namespace servoprog::link {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::link {
 

@@ -1,4 +1,4 @@
-#include "link/transports/UnixSocketTransport.h"
+#include "core/link/transports/UnixSocketTransport.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::link {
 

@@ -1,5 +1,5 @@
 // Platform file: the Windows HID API.
-#include "link/transports/WinHidOpen.h"
+#include "core/link/transports/WinHidOpen.h"
 
 namespace servoprog::link::winhid {
 

@@ -1,5 +1,5 @@
 // Platform file: the Windows HID API.
-#include "link/transports/WinHidTransport.h"
+#include "core/link/transports/WinHidTransport.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -22,8 +22,8 @@ extern "C" {
 #include <utility>
 #include <vector>
 
-#include "link/PresenceTracker.h"
-#include "link/transports/WinHidOpen.h"
+#include "core/link/PresenceTracker.h"
+#include "core/link/transports/WinHidOpen.h"
 
 namespace servoprog::link {
 namespace {

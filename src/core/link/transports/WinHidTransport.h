@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/Transport.h"
+#include "core/link/Transport.h"
 
 namespace servoprog::link {
 

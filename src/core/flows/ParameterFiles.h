@@ -1,0 +1,62 @@
+// The Open and Save commands: moving a parameter set between the editor and
+// a *.svo file. Neither talks to the adapter; the servo model current at the
+// moment picks the codec.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/files/SvoFile.h"
+#include "core/flows/PollState.h"
+#include "core/link/LinkState.h"
+#include "core/view/View.h"
+
+namespace servoprog::params {
+class EditorModel;
+}
+
+namespace servoprog::flows {
+
+inline constexpr const char* kAppTitle = "Program Software";
+
+// How an Open ended. Every end but Opened leaves the block and the editor as
+// they were; the failures have shown their error box.
+enum class OpenOutcome {
+    Opened,
+    Cancelled,          // the user closed the dialog
+    CannotOpen,         // missing, or not readable
+    NotAParameterFile,  // not a regular file of exactly 95 bytes
+};
+
+// How a Save ended. Every end but Saved leaves the file that was there as it
+// was; the failures have shown their error box.
+enum class SaveOutcome {
+    Saved,
+    Cancelled,     // the user closed the dialog
+    Refused,       // the target is not to be replaced (see FileReplacement.h); nothing was encoded
+    CannotCreate,  // the folder takes no new file; nothing was encoded
+    CannotWrite,   // writing or replacing failed
+};
+
+// The error box texts, with the path as the user chose it, made absolute.
+std::string openErrorText(const files::SvoRead& read, const std::string& chosen);
+std::string saveErrorText(files::ReplaceResult result, const files::FileReplacement& replacement, const std::string& chosen);
+
+class ParameterFiles {
+public:
+    ParameterFiles(const PollState& poll, View& view, params::EditorModel& editor,
+                   std::array<std::uint8_t, 95>& parameterBlock)
+        : poll_(poll), view_(view), editor_(editor), block_(parameterBlock) {}
+
+    OpenOutcome openSettingsFile();
+    SaveOutcome saveSettingsFile();
+
+private:
+    const PollState& poll_;
+    View& view_;
+    params::EditorModel& editor_;
+    std::array<std::uint8_t, 95>& block_;
+};
+
+}  // namespace servoprog::flows
