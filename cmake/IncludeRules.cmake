@@ -10,8 +10,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Each rule, its fields split by "@": a folder (relative to ROOT), a folder
-# below it that is exempt (may be empty), and a regular expression of
-# forbidden includes.
+# below it that is exempt (may be empty), a regular expression of forbidden
+# includes, and one of includes allowed all the same (may be empty).
 set(rules
   "core@core/link/transports@#include *[<\"](Q[A-Za-z]|gui/|cli/|sim/|devices/|CLI/|hidapi)"
   "core/link/transports@@#include *[<\"](Q[A-Za-z]|gui/|cli/|sim/|devices/|CLI/)"
@@ -21,7 +21,7 @@ set(rules
   "core/firmware@@#include *\"core/(params|files|flows|view)/"
   "core/crypto@@#include *\"core/(link|params|files|firmware|flows|view|text)/"
   "core/text@@#include *\"core/(link|params|files|firmware|flows|view|crypto)/"
-  "sim@@#include *[<\"](Q[A-Za-z]|core/(params|files|firmware|flows|crypto|text)/|gui/|cli/|devices/)"
+  "sim@@#include *[<\"](Q[A-Za-z]|core/(params|files|firmware|flows|crypto|text)/|gui/|cli/|devices/)@core/params/ParameterBlock\\.h"
   "cli@@#include *[<\"](Q[A-Za-z]|gui/)"
 )
 
@@ -31,6 +31,11 @@ foreach(rule IN LISTS rules)
   list(GET parts 0 folder)
   list(GET parts 1 exempt)
   list(GET parts 2 forbidden)
+  list(LENGTH parts fields)
+  set(allowed "")
+  if(fields GREATER 3)
+    list(GET parts 3 allowed)
+  endif()
   file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
     file(RELATIVE_PATH relative "${ROOT}" "${source}")
@@ -45,7 +50,7 @@ foreach(rule IN LISTS rules)
     endif()
     file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS lines)
-      if(line MATCHES "${forbidden}")
+      if(line MATCHES "${forbidden}" AND (allowed STREQUAL "" OR NOT line MATCHES "${allowed}"))
         string(APPEND violations "  ${relative}: ${line}\n")
       endif()
     endforeach()

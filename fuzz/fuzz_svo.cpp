@@ -44,9 +44,9 @@ const fuzz::ScratchFolder& scratch() {
 }
 
 // Which bits of each byte the model's editor may change, given the block it wrote.
-std::array<std::uint8_t, params::kBlockSize> governedBits(int model, const Bytes& written) {
+std::array<std::uint8_t, params::kParameterBlockSize> governedBits(int model, const Bytes& written) {
     namespace o = params::offset;
-    std::array<std::uint8_t, params::kBlockSize> bits{};
+    std::array<std::uint8_t, params::kParameterBlockSize> bits{};
     const auto all = [&](std::size_t at, std::size_t count = 1) {
         for (std::size_t i = 0; i < count; ++i) bits[at + i] = 0xFF;
     };
@@ -86,7 +86,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // servoctl's openInto: the model is assumed, the file opened into its editor.
 flows::OpenOutcome openInto(cli::CliSession& session, const std::string& file, int model) {
-    session.controller().assumeServoModel(model);
+    session.controller().assumeServoModel(params::modelFromNumber(model));
     session.view().answerOpen(file);
     const auto outcome = session.controller().openSettingsFile();
     FUZZ_CHECK((outcome == flows::OpenOutcome::Opened) == session.view().errors().empty(),
@@ -99,7 +99,7 @@ flows::OpenOutcome openInto(cli::CliSession& session, const std::string& file, i
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const int model = input.ConsumeBool() ? 855 : 850;
-    const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, params::kBlockSize);
+    const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, params::kParameterBlockSize);
     Bytes original = input.ConsumeBytes<std::uint8_t>(length);
     const std::vector<std::string> assignments = linesOf(input.ConsumeRemainingBytesAsString());
 
@@ -109,14 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {  // servoctl set FILE ASSIGNMENTS... --model MODEL
         cli::CliSession session(cli::CliSession::Offline{});
         const auto opened = openInto(session, file, model);
-        if (original.size() != params::kBlockSize) {
+        if (original.size() != params::kParameterBlockSize) {
             FUZZ_CHECK(opened == flows::OpenOutcome::NotAParameterFile, "a file of another size is refused");
             FUZZ_CHECK(readFile(file) == original, "a refused file is left as it was");
             return 0;
         }
         FUZZ_CHECK(opened == flows::OpenOutcome::Opened, "a parameter file opens");
         try {
-            cli::applyAssignments(session.editor(), model, assignments);
+            cli::applyAssignments(session.editor(), params::modelFromNumber(model), assignments);
         } catch (const cli::CliExit& e) {
             FUZZ_CHECK(e.status == cli::kExitUsage, "a bad assignment is a usage error");
             return 0;  // servoctl stops before saving
@@ -127,16 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const Bytes saved = readFile(file);
-    FUZZ_CHECK(saved.size() == params::kBlockSize, "a saved file holds one whole block");
+    FUZZ_CHECK(saved.size() == params::kParameterBlockSize, "a saved file holds one whole block");
     const auto governed = governedBits(model, saved);
-    for (std::size_t i = 0; i < params::kBlockSize; ++i)
+    for (std::size_t i = 0; i < params::kParameterBlockSize; ++i)
         FUZZ_CHECK(((saved[i] ^ original[i]) & ~governed[i]) == 0, "bytes the editor does not govern are unchanged");
 
     {  // servoctl show FILE --model MODEL: every setting printed with its unit
         cli::CliSession session(cli::CliSession::Offline{});
         FUZZ_CHECK(openInto(session, file, model) == flows::OpenOutcome::Opened, "a saved file opens again");
         cli::Record record;
-        cli::appendSettings(record, session.editor(), model);
+        cli::appendSettings(record, session.editor(), params::modelFromNumber(model));
     }
     return 0;
 }

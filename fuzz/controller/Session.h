@@ -189,7 +189,7 @@ private:
             identified = identified || request[1] == link::kCmdIdentify;
             if (request[1] == link::kCmdReadParams) blockBytes += request[4];
         }
-        FUZZ_CHECK(identified && blockBytes == link::kParameterBlockSize, "a successful Read read identity and block");
+        FUZZ_CHECK(identified && blockBytes == params::kParameterBlockSize, "a successful Read read identity and block");
     }
 
     void checkWrite(std::size_t firstEvent) {

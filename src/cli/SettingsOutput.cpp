@@ -24,7 +24,7 @@ std::string withUnit(const params::SettingInfo& s, const std::string& value) {
 }
 }  // namespace
 
-void appendSettings(Record& record, const params::EditorModel& editor, int model) {
+void appendSettings(Record& record, const params::EditorModel& editor, params::ServoModel model) {
     for (const auto& s : params::settingsFor(model)) {
         const bool numeric = s.kind == params::SettingKind::Integer || s.kind == params::SettingKind::Decimal;
         const std::string value = params::formatSetting(editor, s);
@@ -32,9 +32,9 @@ void appendSettings(Record& record, const params::EditorModel& editor, int model
     }
 }
 
-void applyAssignments(params::EditorModel& editor, int model, const std::vector<std::string>& assignments) {
+void applyAssignments(params::EditorModel& editor, params::ServoModel model, const std::vector<std::string>& assignments) {
     if (params::settingsFor(model).empty()) {
-        throw CliExit(kExitUsage, "the servo model " + std::to_string(model) + " has no settings to change");
+        throw CliExit(kExitUsage, "the servo model " + std::to_string(params::modelNumber(model)) + " has no settings to change");
     }
     for (const auto& a : assignments) {
         const auto eq = a.find('=');
@@ -42,7 +42,7 @@ void applyAssignments(params::EditorModel& editor, int model, const std::vector<
         const std::string name = a.substr(0, eq);
         const auto* setting = params::findSetting(model, name);
         if (setting == nullptr) {
-            throw CliExit(kExitUsage, "unknown setting '" + name + "' for model " + std::to_string(model) +
+            throw CliExit(kExitUsage, "unknown setting '" + name + "' for model " + std::to_string(params::modelNumber(model)) +
                                           " (see servoctl --help)");
         }
         std::string error;
@@ -54,11 +54,13 @@ void applyAssignments(params::EditorModel& editor, int model, const std::vector<
 
 std::string settingsHelp() {
     std::string text = "Settings (NAME=VALUE):\n";
-    int model = 0;
+    auto model = params::ServoModel::None;
     for (const auto& s : params::allSettings()) {
         if (s.model != model) {
             model = s.model;
-            text += model == 850 ? "  model 850 (standard page):\n" : "  model 855 (compact page):\n";
+            const bool standard = params::codecOf(model) == params::BlockCodec::Standard;
+            text += "  model " + std::to_string(params::modelNumber(model)) +
+                    (standard ? " (standard page):\n" : " (compact page):\n");
         }
         text += "    " + params::describeSetting(s) + "\n";
     }

@@ -3,16 +3,17 @@
 
 #include "cli/Output.h"
 #include "core/params/EditorModel.h"
+#include "core/params/ServoModel.h"
 
 namespace servoprog::cli {
 
 // One field per setting of the model, named as `set` and `--set` take them.
 // Text output carries the unit; JSON gives numbers bare.
-void appendSettings(Record& record, const params::EditorModel& editor, int model);
+void appendSettings(Record& record, const params::EditorModel& editor, params::ServoModel model);
 
 // Applies NAME=VALUE texts in order through the editor, as a user's changes.
 // Throws CliExit(kExitUsage) naming the first bad one.
-void applyAssignments(params::EditorModel& editor, int model, const std::vector<std::string>& assignments);
+void applyAssignments(params::EditorModel& editor, params::ServoModel model, const std::vector<std::string>& assignments);
 
 // Help text listing every setting with its range and unit.
 std::string settingsHelp();

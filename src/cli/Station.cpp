@@ -95,7 +95,7 @@ std::string Station::settingsHash() const {
     // FNV-1a over the settings as the editor holds them: equal for every servo
     // programmed from the same file, whatever each servo's name and date.
     const auto& editor = session_.editor();
-    const int model = session_.controller().pollState().servoModel;
+    const auto model = session_.controller().pollState().servoModel;
     std::uint32_t hash = 2166136261u;
     for (const auto& s : params::settingsFor(model)) {
         for (char c : std::string(s.name) + "=" + params::formatSetting(editor, s) + ";") {

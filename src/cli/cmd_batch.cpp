@@ -39,7 +39,7 @@ CommandRegistration reg(90, [](CLI::App& app, GlobalOptions& globals, int& exitS
         std::error_code ec;
         // Checked once here, as Open checks it for every servo, so a file
         // that is no parameter file ends the station before it starts.
-        std::array<std::uint8_t, files::kSvoSize> scratch{};
+        params::ParameterBlock scratch{};
         const files::SvoRead read = files::readSvo(options->parameterFile, scratch);
         if (read.result != files::SvoRead::Ok) {
             throw CliExit(kExitUsage, flows::openErrorText(read, options->parameterFile));

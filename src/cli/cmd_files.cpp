@@ -12,14 +12,22 @@ namespace {
 
 // Opens the file into the editor of the model; throws on a file that cannot be read.
 void openInto(CliSession& session, const std::string& file, int model) {
-    session.controller().assumeServoModel(model);
+    session.controller().assumeServoModel(params::modelFromNumber(model));
     session.view().answerOpen(file);
     if (session.controller().openSettingsFile() != flows::OpenOutcome::Opened) throw CliExit(kExitUsage);
 }
 
+// The models whose blocks this tool decodes, by number.
+std::vector<int> modelsWithSettings() {
+    std::vector<int> numbers;
+    for (const auto& m : params::kServoModels)
+        if (m.codec != params::BlockCodec::None) numbers.push_back(m.number);
+    return numbers;
+}
+
 CLI::Option* addModelOption(CLI::App* cmd, int& model) {
     return cmd->add_option("--model", model, "Servo model whose settings the file holds")
-        ->check(CLI::IsMember({850, 855}))
+        ->check(CLI::IsMember(modelsWithSettings()))
         ->default_val(850);
 }
 
@@ -37,7 +45,7 @@ CommandRegistration showCommand(60, [](CLI::App& app, GlobalOptions&, int& exitS
         openInto(session, *file, *model);
         Record r;
         r.push_back({"model", std::to_string(*model), true});
-        appendSettings(r, session.editor(), *model);
+        appendSettings(r, session.editor(), params::modelFromNumber(*model));
         printRecord(r, *json);
         exitStatus = kExitOk;
     });
@@ -56,7 +64,7 @@ CommandRegistration setCommand(70, [](CLI::App& app, GlobalOptions&, int& exitSt
     cmd->callback([&exitStatus, file, model, assignments] {
         CliSession session(CliSession::Offline{});
         openInto(session, *file, *model);
-        applyAssignments(session.editor(), *model, *assignments);
+        applyAssignments(session.editor(), params::modelFromNumber(*model), *assignments);
         session.view().answerSave(*file);
         exitStatus = session.controller().saveSettingsFile() == flows::SaveOutcome::Saved ? kExitOk : kExitFailed;
     });

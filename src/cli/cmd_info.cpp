@@ -34,7 +34,7 @@ CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitS
             r.push_back({"servo", "none"});
         } else {
             r.push_back({"servo", "present"});
-            r.push_back({"model", std::to_string(poll.servoModel), true});
+            r.push_back({"model", std::to_string(params::modelNumber(poll.servoModel)), true});
             r.push_back({"firmware", poll.servoFirmware});
             r.push_back({"name", poll.servoName});
             r.push_back({"manufacture", poll.servoManufacture});

@@ -15,14 +15,14 @@ namespace {
 
 void identityFields(Record& r, CliSession& session) {
     const auto& poll = session.controller().pollState();
-    // Read finds the manufacture date only in an 850's block.
-    r.push_back({"model", std::to_string(poll.servoModel), true});
+    // Read finds a manufacture date only in a block of the standard layout.
+    r.push_back({"model", std::to_string(params::modelNumber(poll.servoModel)), true});
     r.push_back({"firmware", poll.servoFirmware});
     r.push_back({"name", poll.servoName});
-    if (poll.servoModel == 850) r.push_back({"manufacture", poll.servoManufacture});
+    if (params::codecOf(poll.servoModel) == params::BlockCodec::Standard) r.push_back({"manufacture", poll.servoManufacture});
 }
 
-void saveBlock(const std::string& path, std::array<std::uint8_t, 95> block) {
+void saveBlock(const std::string& path, params::ParameterBlock block) {
     if (files::saveSvo(path, block, [] {}) != files::SvoResult::Ok) {
         throw CliExit(kExitFailed, "cannot write file " + path + "; nothing was changed there");
     }
@@ -44,7 +44,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
             exitStatus = session.fail();
             return;
         }
-        const int model = session.controller().pollState().servoModel;
+        const auto model = session.controller().pollState().servoModel;
         Record r;
         identityFields(r, session);
         appendSettings(r, session.editor(), model);
@@ -78,11 +78,12 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
         } else {
             session.requireServoSettings();
         }
-        const int model = controller.pollState().servoModel;
+        const auto model = controller.pollState().servoModel;
         if (!sets->empty() && params::settingsFor(model).empty()) {
             // A fact of the device, not of the command line: exit 1.
-            throw CliExit(kExitFailed, model == 0 ? "no servo this tool knows is in the adapter; nothing was written"
-                                                  : "the settings of a model " + std::to_string(model) +
+            throw CliExit(kExitFailed, model == params::ServoModel::None
+                                        ? "no servo this tool knows is in the adapter; nothing was written"
+                                        : "the settings of a model " + std::to_string(params::modelNumber(model)) +
                                                         " servo cannot be changed by this tool; nothing was written");
         }
         if (!sets->empty()) applyAssignments(session.editor(), model, *sets);

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "core/link/Report.h"
+#include "core/params/ParameterBlock.h"
 #include "sim/SimOptions.h"
 
 namespace servoprog::sim {
 
-using ParameterBlock = std::array<std::uint8_t, link::kParameterBlockSize>;
+// The simulated servo keeps its settings in the block type the tool reads.
+using params::ParameterBlock;
 
 // Model code the servo reports in its identity (850 -> 3, 855 -> 4, 760 -> 2; none -> 0).
 std::uint8_t identityModelCode(ServoKind kind);

@@ -7,7 +7,7 @@
 
 namespace servoprog::files {
 
-SvoRead readSvo(const std::filesystem::path& path, std::array<std::uint8_t, kSvoSize>& block) {
+SvoRead readSvo(const std::filesystem::path& path, params::ParameterBlock& block) {
     SvoRead read;
     const OpenedFile opened = openRegularFile(path);
     read.kind = opened.kind;

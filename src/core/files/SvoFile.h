@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/params/ParameterBlock.h"
 #include "core/files/FileKind.h"
 #include "core/files/FileReplacement.h"
 
 namespace servoprog::files {
 
-inline constexpr std::size_t kSvoSize = 95;
+// A .svo file is the block, byte for byte.
+inline constexpr std::size_t kSvoSize = params::kParameterBlockSize;
 
 struct SvoRead {
     enum Result {
@@ -28,7 +30,7 @@ struct SvoRead {
 // Reads a parameter file into `block`. Only a regular file of exactly 95
 // bytes is one: anything else (an empty file, a text file, a FIFO, a device)
 // is refused without being waited on, and `block` keeps its bytes.
-SvoRead readSvo(const std::filesystem::path& path, std::array<std::uint8_t, kSvoSize>& block);
+SvoRead readSvo(const std::filesystem::path& path, params::ParameterBlock& block);
 
 // How a save went: the replacement's result.
 using SvoResult = ReplaceResult;
@@ -39,7 +41,7 @@ using SvoResult = ReplaceResult;
 // after the temporary file has been created and before the bytes are written
 // (the caller encodes the editor into the block there).
 template <typename BeforeWrite>
-SvoResult saveSvo(FileReplacement& replacement, std::array<std::uint8_t, kSvoSize>& block,
+SvoResult saveSvo(FileReplacement& replacement, params::ParameterBlock& block,
                   BeforeWrite&& beforeWrite) {
     if (const auto opened = replacement.open(); opened != ReplaceResult::Ok) return opened;
     beforeWrite();
@@ -48,7 +50,7 @@ SvoResult saveSvo(FileReplacement& replacement, std::array<std::uint8_t, kSvoSiz
 }
 
 template <typename BeforeWrite>
-SvoResult saveSvo(const std::filesystem::path& path, std::array<std::uint8_t, kSvoSize>& block,
+SvoResult saveSvo(const std::filesystem::path& path, params::ParameterBlock& block,
                   BeforeWrite&& beforeWrite) {
     FileReplacement replacement(path);
     return saveSvo(replacement, block, std::forward<BeforeWrite>(beforeWrite));

@@ -22,8 +22,8 @@ namespace {
 class EditorHandOff final : public BlockHandOff {
 public:
     explicit EditorHandOff(params::EditorModel& editor) : editor_(editor) {}
-    void showBlock(int servoModel, const std::uint8_t* block) override {
-        params::showForModel(servoModel, editor_, block);
+    void showBlock(params::ServoModel model, const params::ParameterBlock& block) override {
+        params::showForModel(model, editor_, block);
     }
 
 private:
@@ -48,7 +48,7 @@ struct Controller::Impl {
     // State the flows share, as the window holds it.
     link::LinkState link;
     PollState poll;
-    std::array<std::uint8_t, 95> parameterBlock{};
+    params::ParameterBlock parameterBlock{};
 
     link::ReportExchange exchange;
     EditorHandOff handOff;
@@ -99,15 +99,15 @@ OpenOutcome Controller::openSettingsFile() {
 SaveOutcome Controller::saveSettingsFile() { return d_->files.saveSettingsFile(); }
 UpdateOutcome Controller::updateFirmware() { return d_->firmware.updateFirmware(); }
 
-void Controller::assumeServoModel(int model) { d_->poll.servoModel = model; }
-const std::array<std::uint8_t, 95>& Controller::lastReadBlock() const { return d_->commands.lastReadBlock(); }
+void Controller::assumeServoModel(params::ServoModel model) { d_->poll.servoModel = model; }
+const params::ParameterBlock& Controller::lastReadBlock() const { return d_->commands.lastReadBlock(); }
 ServoCommands::Verification Controller::verifyWrite() { return d_->commands.verifyWrite(); }
 void Controller::setFirmwareKey(const std::array<std::uint8_t, 16>& key) { d_->settings.firmwareKey = key; }
 FirmwareUpdate& Controller::firmwareUpdate() { return d_->firmware; }
 
 const link::LinkState& Controller::linkState() const { return d_->link; }
 const PollState& Controller::pollState() const { return d_->poll; }
-std::array<std::uint8_t, 95>& Controller::parameterBlock() { return d_->parameterBlock; }
+params::ParameterBlock& Controller::parameterBlock() { return d_->parameterBlock; }
 params::EditorModel& Controller::editor() { return d_->editor; }
 link::DeviceController& Controller::devices() { return d_->devices; }
 

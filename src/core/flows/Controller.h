@@ -65,9 +65,9 @@ public:
 
     // Working on files without a servo (servoctl show/set): the model whose
     // codec Open and Save use, as if the poll had recognised it.
-    void assumeServoModel(int model);
+    void assumeServoModel(params::ServoModel model);
     // servoctl read -o and write --verify.
-    const std::array<std::uint8_t, 95>& lastReadBlock() const;
+    const params::ParameterBlock& lastReadBlock() const;
     ServoCommands::Verification verifyWrite();
     // servoctl update --key: the key the next firmware update decodes with.
     void setFirmwareKey(const std::array<std::uint8_t, 16>& key);
@@ -78,7 +78,7 @@ public:
     // State, for the window, servoctl and tests.
     const link::LinkState& linkState() const;
     const PollState& pollState() const;
-    std::array<std::uint8_t, 95>& parameterBlock();
+    params::ParameterBlock& parameterBlock();
     params::EditorModel& editor();
     link::DeviceController& devices();
 

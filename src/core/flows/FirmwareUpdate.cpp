@@ -82,7 +82,7 @@ UpdateOutcome FirmwareUpdate::updateFirmware() {
 
     // Adapters of the 1.2 kind reach an unrecognised servo's bootloader only
     // in mode 0; the Read that follows is what a click on Read does.
-    if (poll_.servoModel == 0 && link_.adapterDevice != nullptr &&
+    if (poll_.servoModel == params::ServoModel::None && link_.adapterDevice != nullptr &&
         link_.adapterDevice->productString().find(kModeSwitchProductMark) != std::string::npos) {
         setAdapterMode(link::kAdapterModeUpdate);
         adapterModeSwitched_ = true;
@@ -168,7 +168,7 @@ FirmwareUpdate::Exit FirmwareUpdate::identificationRefused(const std::string& li
 
 FirmwareUpdate::Exit FirmwareUpdate::moduleRefused(const std::string& firmwareName) {
     const std::string servoName = withoutSpaces(poll_.servoName);
-    if (servoName.size() >= 2 || poll_.servoModel != 0) {
+    if (servoName.size() >= 2 || poll_.servoModel != params::ServoModel::None) {
         if (sameModuleName(servoName, firmwareName)) return std::nullopt;
         return failAndLeave(msg::kModuleNameMismatch, UpdateOutcome::Refused);
     }
@@ -266,7 +266,7 @@ UpdateOutcome FirmwareUpdate::successExit() {
     poll_.pollBusy = false;
     poll_.servoPresent = false;
     poll_.servoWasPresent = false;
-    poll_.servoModel = 0;
+    poll_.servoModel = params::ServoModel::None;
     view_.startPollTimer();
     view_.progressComplete();
     log(msg::kSuccess);

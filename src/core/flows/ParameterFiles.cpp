@@ -79,7 +79,7 @@ OpenOutcome ParameterFiles::openSettingsFile() {
         return read.result == SvoRead::CannotOpen ? OpenOutcome::CannotOpen : OpenOutcome::NotAParameterFile;
     }
     // The model of the moment decides: the file does not say which servo it came from.
-    params::showForModel(poll_.servoModel, editor_, block_.data());
+    params::showForModel(poll_.servoModel, editor_, block_);
     return OpenOutcome::Opened;
 }
 
@@ -88,7 +88,7 @@ SaveOutcome ParameterFiles::saveSettingsFile() {
     if (!chosen) return SaveOutcome::Cancelled;
     FileReplacement replacement{fs::path(*chosen)};
     const ReplaceResult result = saveSvo(replacement, block_, [this] {
-        params::collectForModel(poll_.servoModel, editor_, block_.data());
+        params::collectForModel(poll_.servoModel, editor_, block_);
     });
     if (result != ReplaceResult::Ok) view_.showError(kAppTitle, saveErrorText(result, replacement, *chosen));
     return saveOutcome(result);

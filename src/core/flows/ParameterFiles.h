@@ -46,7 +46,7 @@ std::string saveErrorText(files::ReplaceResult result, const files::FileReplacem
 class ParameterFiles {
 public:
     ParameterFiles(const PollState& poll, View& view, params::EditorModel& editor,
-                   std::array<std::uint8_t, 95>& parameterBlock)
+                   params::ParameterBlock& parameterBlock)
         : poll_(poll), view_(view), editor_(editor), block_(parameterBlock) {}
 
     OpenOutcome openSettingsFile();
@@ -56,7 +56,7 @@ private:
     const PollState& poll_;
     View& view_;
     params::EditorModel& editor_;
-    std::array<std::uint8_t, 95>& block_;
+    params::ParameterBlock& block_;
 };
 
 }  // namespace servoprog::flows

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "core/params/ServoModel.h"
+
 namespace servoprog::flows {
 
 struct PollState {
     bool pollBusy = false;   // a poll exchange began and did not complete
-    int servoModel = 0;      // 850, 855, 760 (Read only) or 0
+    params::ServoModel servoModel = params::ServoModel::None;  // the 760 is known to Read only
     bool servoPresent = false;
     bool servoWasPresent = false;
     std::string servoName;

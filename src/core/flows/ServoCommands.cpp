@@ -10,15 +10,6 @@ namespace servoprog::flows {
 
 using namespace link;
 
-int readCommandModel(const std::uint8_t identity[4]) {
-    for (const auto& entry : kReadModels) {
-        if (identity[0] == entry.modelCode && (!entry.needsVersion6 || identity[2] == 6)) {
-            return entry.servoModel;
-        }
-    }
-    return 0;
-}
-
 ReadOutcome ServoCommands::readSettings() {
     if (!link_.adapterReady || poll_.pollBusy) {
         view_.logAppend(msg::kReadNotReady);
@@ -26,10 +17,10 @@ ReadOutcome ServoCommands::readSettings() {
     }
     std::array<std::uint8_t, kIdentitySize> identity{};
     const bool identified = exchange_.readBlock(kCmdIdentify, 0, identity.data(), kIdentitySize);
-    const int model = identified ? readCommandModel(identity.data()) : 0;
-    if (model == 0) {
+    const params::ServoModel model = identified ? params::readModel(identity.data()) : params::ServoModel::None;
+    if (model == params::ServoModel::None) {
         view_.logAppend(msg::kReadNoServo);
-        poll_.servoModel = 0;
+        poll_.servoModel = params::ServoModel::None;
         poll_.servoName.clear();
         poll_.servoFirmware.clear();
         poll_.servoManufacture.clear();
@@ -44,30 +35,30 @@ ReadOutcome ServoCommands::readSettings() {
     view_.setInfoLabel(InfoLabel::StdFirm, kFirmwareCaption + poll_.servoFirmware);
     clock_.sleepMs(kChunkPauseMs);
 
-    BlockBytes block{};
-    if (!exchange_.readBlock(kCmdReadParams, 0, block.data(), kParameterBlockSize)) {
+    params::ParameterBlock block{};
+    if (!exchange_.readBlock(kCmdReadParams, 0, block.data(), block.size())) {
         view_.logAppend(msg::kReadFailed);
         return ReadOutcome::Failed;
     }
     lastRead_ = block;
 
-    switch (model) {
-    case 850:
-        poll_.servoName = servoNameFromBlock(block.data());
-        poll_.servoManufacture = manufactureDateFromBlock(block.data());
+    switch (params::codecOf(model)) {
+    case params::BlockCodec::Standard:
+        poll_.servoName = servoNameFromBlock(block);
+        poll_.servoManufacture = manufactureDateFromBlock(block);
         view_.setInfoLabel(InfoLabel::StdName, kNameCaption + poll_.servoName);
         view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption + poll_.servoManufacture);
-        poll_.defaultAvailable = defaultAvailableFor(model, block.data());
+        poll_.defaultAvailable = params::defaultAvailableFor(model, block);
         view_.setDefaultEnabled(poll_.defaultAvailable);
-        showStandardSettings(editor_, block.data());
+        showStandardSettings(editor_, block);
         break;
-    case 855:
-        poll_.servoName = servoNameFromBlock(block.data());
-        poll_.defaultAvailable = defaultAvailableFor(model, block.data());
+    case params::BlockCodec::Compact:
+        poll_.servoName = servoNameFromBlock(block);
+        poll_.defaultAvailable = params::defaultAvailableFor(model, block);
         view_.setDefaultEnabled(poll_.defaultAvailable);
-        showCompactSettings(editor_, block.data());
+        showCompactSettings(editor_, block);
         break;
-    default:  // 760: read but never decoded
+    case params::BlockCodec::None:  // the 760: read but never decoded
         return ReadOutcome::NotDecoded;
     }
     poll_.servoSettingsShown = true;
@@ -76,21 +67,21 @@ ReadOutcome ServoCommands::readSettings() {
 }
 
 WriteOutcome ServoCommands::writeSettings() {
-    if (!link_.adapterReady || poll_.servoModel == 0 || poll_.pollBusy) {
+    if (!link_.adapterReady || poll_.servoModel == params::ServoModel::None || poll_.pollBusy) {
         view_.logAppend(msg::kWriteNotReady);
         return WriteOutcome::NotReady;
     }
     // The encoders lay the editor's values over the servo's own block, so
     // everything they do not govern goes back exactly as the servo holds it.
-    BlockBytes fresh{};
-    if (!exchange_.readBlock(kCmdReadParams, 0, fresh.data(), kParameterBlockSize)) {
+    params::ParameterBlock fresh{};
+    if (!exchange_.readBlock(kCmdReadParams, 0, fresh.data(), fresh.size())) {
         view_.logAppend(msg::kWriteReadFailed);
         return WriteOutcome::ReadFailed;
     }
     block_ = fresh;
-    collectForModel(poll_.servoModel, editor_, block_.data());  // a 760 goes back as read
+    collectForModel(poll_.servoModel, editor_, block_);  // a 760 goes back as read
 
-    if (!exchange_.writeBlock(kCmdWriteParams, 0, block_.data(), kParameterBlockSize)) {
+    if (!exchange_.writeBlock(kCmdWriteParams, 0, block_.data(), block_.size())) {
         view_.logAppend(msg::kWriteFailed);
         return WriteOutcome::Failed;
     }
@@ -122,8 +113,8 @@ std::string ServoCommands::Verification::problem() const {
 
 ServoCommands::Verification ServoCommands::verifyWrite() {
     Verification v;
-    BlockBytes stored{};
-    if (!link_.adapterReady || !exchange_.readBlock(kCmdReadParams, 0, stored.data(), kParameterBlockSize)) return v;
+    params::ParameterBlock stored{};
+    if (!link_.adapterReady || !exchange_.readBlock(kCmdReadParams, 0, stored.data(), stored.size())) return v;
     v.readBack = true;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (stored[i] != block_[i]) {

@@ -10,6 +10,7 @@
 #include "core/flows/PollState.h"
 #include "core/link/LinkState.h"
 #include "core/link/ReportExchange.h"
+#include "core/params/ParameterBlock.h"
 #include "core/view/View.h"
 
 namespace servoprog::params {
@@ -17,24 +18,6 @@ class EditorModel;
 }
 
 namespace servoprog::flows {
-
-using BlockBytes = std::array<std::uint8_t, 95>;
-
-// Models the Read command recognises; unlike the poll it knows the 760 and
-// does not test the version byte of the 855.
-struct ReadModelEntry {
-    std::uint8_t modelCode;
-    bool needsVersion6;
-    int servoModel;
-};
-inline constexpr ReadModelEntry kReadModels[] = {
-    {3, true, 850},
-    {2, true, 760},
-    {4, false, 855},
-};
-
-// The model the Read command makes of an identity reply, or 0.
-int readCommandModel(const std::uint8_t identity[4]);
 
 // What each command came to; its status-log line says the same to the user.
 enum class ReadOutcome {
@@ -60,7 +43,7 @@ enum class DefaultOutcome {
 class ServoCommands {
 public:
     ServoCommands(link::LinkState& link, PollState& poll, link::ReportExchange& exchange,
-                  link::Clock& clock, View& view, params::EditorModel& editor, BlockBytes& parameterBlock)
+                  link::Clock& clock, View& view, params::EditorModel& editor, params::ParameterBlock& parameterBlock)
         : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), editor_(editor),
           block_(parameterBlock) {}
 
@@ -69,7 +52,7 @@ public:
     DefaultOutcome restoreDefaults();
 
     // The block the last successful Read got from the servo.
-    const BlockBytes& lastReadBlock() const { return lastRead_; }
+    const params::ParameterBlock& lastReadBlock() const { return lastRead_; }
 
     // Reads the servo's block back and compares it with what the last Write
     // sent (ParameterBlock). Not a window command: servoctl's --verify and the
@@ -93,8 +76,8 @@ private:
     link::Clock& clock_;
     View& view_;
     params::EditorModel& editor_;
-    BlockBytes& block_;
-    BlockBytes lastRead_{};
+    params::ParameterBlock& block_;
+    params::ParameterBlock lastRead_{};
 };
 
 }  // namespace servoprog::flows

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/params/BlockLayout.h"
+
 namespace servoprog::flows {
 
 
@@ -11,31 +13,21 @@ std::string firmwareVersionText(std::uint8_t a, std::uint8_t b, std::uint8_t c) 
     return text;
 }
 
-std::string servoNameFromBlock(const std::uint8_t* block) {
+std::string servoNameFromBlock(const params::ParameterBlock& block) {
     std::string name;
-    for (std::size_t i = 0; i < kNameLength; ++i) {
-        const auto c = static_cast<char>(block[kNameOffset + i]);
+    for (std::size_t i = 0; i < params::offset::NameLength; ++i) {
+        const auto c = static_cast<char>(block[params::offset::NameChars + i]);
         if (c == '\0') break;
         name.push_back(c == '*' ? ' ' : c);
     }
     return name;
 }
 
-std::string manufactureDateFromBlock(const std::uint8_t* block) {
+std::string manufactureDateFromBlock(const params::ParameterBlock& block) {
     char text[24];
-    std::snprintf(text, sizeof text, "%d/%d/%d", block[kManufactureYearOffset] + 2000,
-                  block[kManufactureMonthOffset], block[kManufactureDayOffset]);
+    std::snprintf(text, sizeof text, "%d/%d/%d", block[params::offset::ManufactureYear] + 2000,
+                  block[params::offset::ManufactureMonth], block[params::offset::ManufactureDay]);
     return text;
-}
-
-bool defaultAvailableForDate(const std::uint8_t* block) {
-    const unsigned year = block[kManufactureYearOffset];
-    const unsigned month = block[kManufactureMonthOffset];
-    return year > 20 || (year == 20 && month >= 7);
-}
-
-bool defaultAvailableFor(int servoModel, const std::uint8_t* block) {
-    return servoModel == 850 && defaultAvailableForDate(block);
 }
 
 void resetInfoLabels(View& view) {

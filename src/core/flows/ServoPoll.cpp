@@ -30,17 +30,10 @@ PollOutcome ServoPoll::pollTick() {
     if (good) {
         const std::uint8_t modelCode = reply[5];
         const std::uint8_t versionByte2 = reply[7];
-        poll_.servoPresent = false;
-        poll_.servoModel = 0;
-        ParameterPage page = ParameterPage::Standard;
-        for (const auto& entry : kPollModels) {
-            if (entry.modelCode == modelCode && versionByte2 == 6) {
-                poll_.servoPresent = true;
-                poll_.servoModel = entry.servoModel;
-                page = entry.page;
-            }
-        }
-        view_.showParameterPage(page);
+        poll_.servoModel = params::polledModel(modelCode, versionByte2);
+        poll_.servoPresent = poll_.servoModel != params::ServoModel::None;
+        const bool compact = params::codecOf(poll_.servoModel) == params::BlockCodec::Compact;
+        view_.showParameterPage(compact ? ParameterPage::Compact : ParameterPage::Standard);
     } else {
         poll_.servoPresent = false;
     }
@@ -68,12 +61,12 @@ bool ServoPoll::announcePlugIn(const Report& reply) {
     poll_.servoSettingsShown = false;
     poll_.servoName.clear();
     poll_.servoManufacture.clear();
-    const bool compact = poll_.servoModel == 855;
+    const bool compact = params::codecOf(poll_.servoModel) == params::BlockCodec::Compact;
     poll_.servoFirmware = firmwareVersionText(reply[6], reply[7], reply[8]);
     view_.setInfoLabel(compact ? InfoLabel::CompactFirm : InfoLabel::StdFirm, kFirmwareCaption + poll_.servoFirmware);
 
-    std::array<std::uint8_t, kParameterBlockSize> block{};
-    if (!exchange_.readBlock(kCmdReadParams, 0, block.data(), kParameterBlockSize)) {
+    params::ParameterBlock block{};
+    if (!exchange_.readBlock(kCmdReadParams, 0, block.data(), block.size())) {
         // Whether this servo knows the factory reset is written in the block
         // just missed: keep Default off until a Read finds out, rather than
         // leave the button as the servo before this one had it.
@@ -82,14 +75,14 @@ bool ServoPoll::announcePlugIn(const Report& reply) {
         return false;
     }
 
-    poll_.servoName = servoNameFromBlock(block.data());
+    poll_.servoName = servoNameFromBlock(block);
     view_.setInfoLabel(compact ? InfoLabel::CompactName : InfoLabel::StdName, kNameCaption + poll_.servoName);
-    poll_.servoManufacture = manufactureDateFromBlock(block.data());
-    poll_.defaultAvailable = defaultAvailableFor(poll_.servoModel, block.data());
+    poll_.servoManufacture = manufactureDateFromBlock(block);
+    poll_.defaultAvailable = params::defaultAvailableFor(poll_.servoModel, block);
     view_.setDefaultEnabled(poll_.defaultAvailable);
     view_.setInfoLabel(compact ? InfoLabel::CompactManuf : InfoLabel::StdManuf,
                        kManufactureCaption + poll_.servoManufacture);
-    handOff_.showBlock(poll_.servoModel, block.data());
+    handOff_.showBlock(poll_.servoModel, block);
     poll_.servoSettingsShown = true;
     return true;
 }

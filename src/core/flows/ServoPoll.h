@@ -9,6 +9,7 @@
 #include "core/flows/PollState.h"
 #include "core/link/LinkState.h"
 #include "core/link/ReportExchange.h"
+#include "core/params/ServoModel.h"
 #include "core/view/View.h"
 
 namespace servoprog::flows {
@@ -17,18 +18,7 @@ namespace servoprog::flows {
 class BlockHandOff {
 public:
     virtual ~BlockHandOff() = default;
-    virtual void showBlock(int servoModel, const std::uint8_t* block) = 0;
-};
-
-struct ServoModelEntry {
-    std::uint8_t modelCode;  // first identity byte
-    int servoModel;
-    ParameterPage page;
-};
-// Models the poll recognises (second version byte 6 required).
-inline constexpr ServoModelEntry kPollModels[] = {
-    {3, 850, ParameterPage::Standard},
-    {4, 855, ParameterPage::Compact},
+    virtual void showBlock(params::ServoModel model, const params::ParameterBlock& block) = 0;
 };
 
 // What one tick found.

@@ -70,7 +70,6 @@ inline constexpr std::uint16_t kSetModeServoAddress = 0x0600;
 // The servo's one-byte answer to kCmdDefaults once it has restored them.
 inline constexpr std::uint8_t kDefaultsDone = 0xAA;
 
-inline constexpr std::size_t kParameterBlockSize = 95;
 inline constexpr std::size_t kIdentitySize = 4;
 
 }  // namespace servoprog::link

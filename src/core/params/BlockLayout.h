@@ -9,10 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace servoprog::params {
+#include "core/params/ParameterBlock.h"
 
-inline constexpr std::size_t kBlockSize = 95;
-using ParameterBlockBytes = std::array<std::uint8_t, kBlockSize>;
+namespace servoprog::params {
 
 // Offsets of the model-850 layout.
 namespace offset {
@@ -102,11 +101,11 @@ inline constexpr std::array<PulseLimits, 3> kRangeLimits{{
     {11637, 6737},  // 1100..1900 us
 }};
 
-inline std::uint16_t read16(const std::uint8_t* block, std::size_t at) {
+inline std::uint16_t read16(const ParameterBlock& block, std::size_t at) {
     return static_cast<std::uint16_t>(block[at] << 8 | block[at + 1]);
 }
 
-inline void write16(std::uint8_t* block, std::size_t at, unsigned value) {
+inline void write16(ParameterBlock& block, std::size_t at, unsigned value) {
     block[at] = static_cast<std::uint8_t>(value >> 8);
     block[at + 1] = static_cast<std::uint8_t>(value);
 }

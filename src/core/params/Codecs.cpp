@@ -78,7 +78,7 @@ std::uint8_t encodeLevelTime(double seconds) {
 
 // --- Pure conversions ---
 
-StandardValues decodeStandard(const std::uint8_t* block) {
+StandardValues decodeStandard(const ParameterBlock& block) {
     StandardValues v;
     const std::uint8_t flags = block[offset::ModeFlags];
     v.softStart = flags & mode::SoftStart;
@@ -109,7 +109,7 @@ StandardValues decodeStandard(const std::uint8_t* block) {
     return v;
 }
 
-void encodeStandard(const StandardValues& v, std::uint8_t* block) {
+void encodeStandard(const StandardValues& v, ParameterBlock& block) {
     std::uint8_t flags = block[offset::ModeFlags];
     flags = v.softStart ? flags | mode::SoftStart : flags & ~mode::SoftStart;
 
@@ -144,12 +144,12 @@ void encodeStandard(const StandardValues& v, std::uint8_t* block) {
     }
 }
 
-CompactValues decodeCompact(const std::uint8_t* block) {
+CompactValues decodeCompact(const ParameterBlock& block) {
     return {static_cast<bool>(block[offset::ModeFlags] & mode::Inversion), block[offset::CompactPower],
             block[offset::CompactProPTL]};
 }
 
-void encodeCompact(const CompactValues& v, std::uint8_t* block) {
+void encodeCompact(const CompactValues& v, ParameterBlock& block) {
     block[offset::ModeFlags] = withInversion(block[offset::ModeFlags], v.inversion);
     block[offset::CompactPower] = low8(v.power);
     block[offset::CompactProPTL] = low8(v.proPTL);
@@ -180,7 +180,7 @@ CompactValues compactValuesOf(const EditorModel& e) {
 
 // --- Editor bindings ---
 
-void showStandardSettings(EditorModel& e, const std::uint8_t* block) {
+void showStandardSettings(EditorModel& e, const ParameterBlock& block) {
     const StandardValues v = decodeStandard(block);
     e.setChecked(CheckBox::SoftStart, v.softStart);
 
@@ -223,31 +223,35 @@ void showStandardSettings(EditorModel& e, const std::uint8_t* block) {
     e.setPosition(TrackBar::Damping, v.damping);
 }
 
-void collectStandardSettings(const EditorModel& e, std::uint8_t* block) { encodeStandard(standardValuesOf(e), block); }
+void collectStandardSettings(const EditorModel& e, ParameterBlock& block) { encodeStandard(standardValuesOf(e), block); }
 
-void showCompactSettings(EditorModel& e, const std::uint8_t* block) {
+void showCompactSettings(EditorModel& e, const ParameterBlock& block) {
     const CompactValues v = decodeCompact(block);
     e.setChecked(CheckBox::CompactInversion, v.inversion);
     e.setPosition(TrackBar::CompactPower, v.power);
     e.setPosition(TrackBar::ProPtl, v.proPTL);
 }
 
-void collectCompactSettings(const EditorModel& e, std::uint8_t* block) {
+void collectCompactSettings(const EditorModel& e, ParameterBlock& block) {
     encodeCompact(compactValuesOf(e), block);
 }
 
-bool showForModel(int model, EditorModel& editor, const std::uint8_t* block) {
-    if (model == kModelStandard) showStandardSettings(editor, block);
-    else if (model == kModelCompact) showCompactSettings(editor, block);
-    else return false;
-    return true;
+bool showForModel(ServoModel model, EditorModel& editor, const ParameterBlock& block) {
+    switch (codecOf(model)) {
+    case BlockCodec::Standard: showStandardSettings(editor, block); return true;
+    case BlockCodec::Compact: showCompactSettings(editor, block); return true;
+    case BlockCodec::None: return false;
+    }
+    return false;
 }
 
-bool collectForModel(int model, const EditorModel& editor, std::uint8_t* block) {
-    if (model == kModelStandard) collectStandardSettings(editor, block);
-    else if (model == kModelCompact) collectCompactSettings(editor, block);
-    else return false;
-    return true;
+bool collectForModel(ServoModel model, const EditorModel& editor, ParameterBlock& block) {
+    switch (codecOf(model)) {
+    case BlockCodec::Standard: collectStandardSettings(editor, block); return true;
+    case BlockCodec::Compact: collectCompactSettings(editor, block); return true;
+    case BlockCodec::None: return false;
+    }
+    return false;
 }
 
 }  // namespace servoprog::params

@@ -14,14 +14,12 @@
 #include <cstdint>
 
 #include "core/params/BlockLayout.h"
+#include "core/params/ServoModel.h"
 
 namespace servoprog::params {
 
 class EditorModel;
 
-inline constexpr int kModelStandard = 850;  // standard page, showStandardSettings/collectStandardSettings
-inline constexpr int kModelCompact = 855;   // compact page, showCompactSettings/collectCompactSettings
-inline constexpr int kModelNoCodec = 760;   // read and written back, never decoded
 
 enum class PulseMode { Range, NarrowBand, SSR };
 
@@ -51,10 +49,10 @@ struct CompactValues {
     int proPTL = 0;  // byte 54, tenths of a second
 };
 
-StandardValues decodeStandard(const std::uint8_t* block);
-void encodeStandard(const StandardValues& values, std::uint8_t* block);
-CompactValues decodeCompact(const std::uint8_t* block);
-void encodeCompact(const CompactValues& values, std::uint8_t* block);
+StandardValues decodeStandard(const ParameterBlock& block);
+void encodeStandard(const StandardValues& values, ParameterBlock& block);
+CompactValues decodeCompact(const ParameterBlock& block);
+void encodeCompact(const CompactValues& values, ParameterBlock& block);
 
 // The editor's current values as the encoders take them.
 StandardValues standardValuesOf(const EditorModel& editor);
@@ -87,14 +85,14 @@ std::uint8_t encodeLevelTime(double seconds);
 
 // --- Editor bindings (the window's codec operations) ---
 
-void showStandardSettings(EditorModel& editor, const std::uint8_t* block);
-void collectStandardSettings(const EditorModel& editor, std::uint8_t* block);
-void showCompactSettings(EditorModel& editor, const std::uint8_t* block);
-void collectCompactSettings(const EditorModel& editor, std::uint8_t* block);
+void showStandardSettings(EditorModel& editor, const ParameterBlock& block);
+void collectStandardSettings(const EditorModel& editor, ParameterBlock& block);
+void showCompactSettings(EditorModel& editor, const ParameterBlock& block);
+void collectCompactSettings(const EditorModel& editor, ParameterBlock& block);
 
 // The codec of a servo model: 850 and 855 decode/encode and return true; any
 // other model has no codec, leaves editor and block alone and returns false.
-bool showForModel(int model, EditorModel& editor, const std::uint8_t* block);
-bool collectForModel(int model, const EditorModel& editor, std::uint8_t* block);
+bool showForModel(ServoModel model, EditorModel& editor, const ParameterBlock& block);
+bool collectForModel(ServoModel model, const EditorModel& editor, ParameterBlock& block);
 
 }  // namespace servoprog::params

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/params/EditorModel.h"
+#include "core/params/ServoModel.h"
 
 namespace servoprog::params {
 
@@ -25,7 +26,7 @@ using SettingControl = std::variant<TrackBar, CheckBox, Combo, Spin>;
 
 struct SettingInfo {
     std::string_view name;  // "angle", "ppm-range", "l1-pwm", ...
-    int model = 0;          // 850 or 855
+    ServoModel model = ServoModel::None;
     SettingControl control;
     SettingKind kind;
     double minimum = 0;     // Integer, Decimal; Choice: 0
@@ -40,11 +41,11 @@ struct SettingInfo {
 
 // The settings of one model (850 or 855); empty for a model without a codec.
 // findSetting and settingFor return elements of these vectors.
-const std::vector<SettingInfo>& settingsFor(int model);
+const std::vector<SettingInfo>& settingsFor(ServoModel model);
 // A copy of every setting of both models, standard page first, for listings.
 const std::vector<SettingInfo>& allSettings();
 // A model's setting by its name, or nullptr.
-const SettingInfo* findSetting(int model, std::string_view name);
+const SettingInfo* findSetting(ServoModel model, std::string_view name);
 
 // The setting that a control holds (every editor control holds exactly one).
 const SettingInfo& settingFor(TrackBar c);

@@ -80,7 +80,7 @@ TEST(AdapterLifecycle, UnplugAfterAnnouncementResetsEverything) {
     EXPECT_FALSE(rig.link().adapterReady);
     EXPECT_FALSE(rig.poll().servoPresent);
     EXPECT_FALSE(rig.poll().servoWasPresent);
-    EXPECT_EQ(rig.poll().servoModel, 850);  // the last model is kept
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model850);  // the last model is kept
     for (auto [label, text] : {std::pair{InfoLabel::StdName, "Servo Name: "}, {InfoLabel::StdManuf, "Manufacture: "},
                                {InfoLabel::StdFirm, "Firmware: "}, {InfoLabel::CompactName, "Servo Name: "},
                                {InfoLabel::CompactManuf, "Manufacture: "}, {InfoLabel::CompactFirm, "Firmware: "}}) {

@@ -33,7 +33,7 @@ TEST(ReadCommand, Model850FillsIdentityAndEditor) {
     rig.view.setInfoLabel(InfoLabel::StdName, "Servo Name: ");
     rig.controller.readSettings();
     EXPECT_EQ(rig.view.log, Lines{"Success read parameter!"});
-    EXPECT_EQ(rig.poll().servoModel, 850);
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model850);
     EXPECT_EQ(rig.poll().servoName, "M 1");
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V010602");
     EXPECT_EQ(rig.view.label(InfoLabel::StdName), "Servo Name: M 1");
@@ -53,7 +53,7 @@ TEST(ReadCommand, Model855DoesNotTestTheVersionAndLeavesNameAndDateLabels) {
     rig.view.defaultEnabled = true;
     rig.controller.readSettings();
     EXPECT_EQ(rig.view.log, Lines{"Success read parameter!"});
-    EXPECT_EQ(rig.poll().servoModel, 855);
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model855);
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V0A05FF");
     EXPECT_EQ(rig.view.label(InfoLabel::CompactName), "Servo Name: ");
     EXPECT_FALSE(rig.view.defaultEnabled);
@@ -66,7 +66,7 @@ TEST(ReadCommand, Model760IsReadButNotShown) {
     const int angle = rig.editor.position(params::TrackBar::Angle);
     rig.controller.readSettings();
     EXPECT_TRUE(rig.view.log.empty());
-    EXPECT_EQ(rig.poll().servoModel, 760);
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model760);
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V010600");
     EXPECT_EQ(rig.countOf(link::kCmdReadParams), 2u);
     EXPECT_EQ(rig.editor.position(params::TrackBar::Angle), angle);
@@ -84,18 +84,18 @@ TEST(ReadCommand, FailureRows) {
         const char* what;
         std::function<void(Ready&)> arrange;
         Lines log;
-        int model;
+        params::ServoModel model;
         bool labelsReset;
     };
     const Case cases[] = {
         {"not ready", [](Ready& r) { r.devices.unplugAdapter(); r.devices.pump(); r.view.log.clear(); },
-         {"Error 01:Please check connect of module!"}, 850, true},
+         {"Error 01:Please check connect of module!"}, params::ServoModel::Model850, true},
         {"unrecognised", [](Ready& r) { r.replyIdentity(3, 1, 5, 2); },
-         {"Error 02:Please check connect of module!"}, 0, true},
+         {"Error 02:Please check connect of module!"}, params::ServoModel::None, true},
         {"identity fails", [](Ready& r) { r.adapter().replyStatusFor(link::kCmdIdentify, 0); },
-         {"Error 02:Please check connect of module!"}, 0, true},
+         {"Error 02:Please check connect of module!"}, params::ServoModel::None, true},
         {"block fails", [](Ready& r) { r.adapter().replyErrorFor(link::kCmdReadParams, 3); },
-         {"Error 03:Can't read parameter!"}, 850, false},
+         {"Error 03:Can't read parameter!"}, params::ServoModel::Model850, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

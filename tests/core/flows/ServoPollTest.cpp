@@ -29,7 +29,7 @@ TEST(ServoPoll, Model850PlugIn) {
     rig.forget();
     rig.tick();
     EXPECT_EQ(rig.view.log, std::vector<std::string>{"Servo plug-in!"});
-    EXPECT_EQ(rig.poll().servoModel, 850);
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model850);
     EXPECT_EQ(rig.view.page, ParameterPage::Standard);
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: V010602");
     EXPECT_EQ(rig.view.label(InfoLabel::StdName), "Servo Name: AB C");
@@ -57,7 +57,7 @@ TEST(ServoPoll, Model855PlugInUsesTheCompactPage) {
     Rig rig(o);
     rig.view.defaultEnabled = true;
     rig.connect();
-    EXPECT_EQ(rig.poll().servoModel, 855);
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model855);
     EXPECT_EQ(rig.view.page, ParameterPage::Compact);
     EXPECT_EQ(rig.view.label(InfoLabel::CompactFirm), "Firmware: V0A06FF");
     EXPECT_EQ(rig.view.label(InfoLabel::StdFirm), "Firmware: ");
@@ -89,10 +89,10 @@ TEST(ServoPoll, RepliesThatCountAsNoServo) {
         EXPECT_FALSE(rig.poll().servoPresent);
         EXPECT_EQ(rig.view.log.back(), "Servo remove!");
         if (c.modelAfter == 0) {
-            EXPECT_EQ(rig.poll().servoModel, 0);
+            EXPECT_EQ(rig.poll().servoModel, params::ServoModel::None);
             EXPECT_EQ(rig.view.page, ParameterPage::Standard);
         } else {
-            EXPECT_EQ(rig.poll().servoModel, 850);
+            EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model850);
             EXPECT_EQ(rig.view.page, ParameterPage::Compact);
         }
     }
@@ -119,7 +119,7 @@ TEST(ServoPoll, ModelChangeBetweenTicksSwitchesPageWithoutAnnouncement) {
     rig.model().plugServo(ServoKind::M855);
     rig.tick();
     EXPECT_EQ(rig.view.page, ParameterPage::Compact);
-    EXPECT_EQ(rig.poll().servoModel, 855);
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model855);
     EXPECT_TRUE(rig.view.log.empty());
     EXPECT_EQ(rig.countOf(link::kCmdReadParams), 0u);
 }
@@ -170,15 +170,15 @@ TEST(ServoPoll, FailedPollExchangeLeavesBusySetUntilATickGetsThrough) {
 }
 
 TEST(ServoIdentity, NamesDatesAndTheDefaultRule) {
-    std::array<std::uint8_t, 95> block{};
+    params::ParameterBlock block{};
     const std::uint8_t name1[8] = {0x41, 0x42, 0x2A, 0x43, 0, 0, 0, 0};
     std::copy(name1, name1 + 8, block.begin() + 64);
-    EXPECT_EQ(flows::servoNameFromBlock(block.data()), "AB C");
+    EXPECT_EQ(flows::servoNameFromBlock(block), "AB C");
     const std::uint8_t name2[8] = {'S', 'E', 'R', 'V', 'O', '*', '8', '5'};
     std::copy(name2, name2 + 8, block.begin() + 64);
-    EXPECT_EQ(flows::servoNameFromBlock(block.data()), "SERVO 85");
+    EXPECT_EQ(flows::servoNameFromBlock(block), "SERVO 85");
     block[64] = 0;
-    EXPECT_EQ(flows::servoNameFromBlock(block.data()), "");
+    EXPECT_EQ(flows::servoNameFromBlock(block), "");
 
     struct DateCase {
         std::uint8_t day, month, year;
@@ -191,8 +191,8 @@ TEST(ServoIdentity, NamesDatesAndTheDefaultRule) {
         block[48] = c.day;
         block[49] = c.month;
         block[50] = c.year;
-        EXPECT_EQ(flows::manufactureDateFromBlock(block.data()), c.text);
-        EXPECT_EQ(flows::defaultAvailableForDate(block.data()), c.defaultOk) << c.text;
+        EXPECT_EQ(flows::manufactureDateFromBlock(block), c.text);
+        EXPECT_EQ(params::madeFromJuly2020(block), c.defaultOk) << c.text;
     }
     EXPECT_EQ(flows::firmwareVersionText(0x01, 0x06, 0x02), "V010602");
     EXPECT_EQ(flows::firmwareVersionText(0x0A, 0x06, 0xFF), "V0A06FF");

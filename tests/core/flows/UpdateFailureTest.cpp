@@ -27,7 +27,7 @@ void expectLeftBootMode(FirmwareRig& rig) {
 void expectPollStateKept(FirmwareRig& rig) {
     EXPECT_TRUE(rig.poll().servoPresent);
     EXPECT_TRUE(rig.poll().servoWasPresent);
-    EXPECT_EQ(rig.poll().servoModel, 850);
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model850);
 }
 
 }  // namespace

@@ -56,10 +56,10 @@ TEST(FirmwareUpdate, WritesTheFileAndHandsTheServoBackToThePoll) {
     // The poll state is cleared, so the next tick announces the servo afresh.
     EXPECT_FALSE(rig.poll().servoPresent);
     EXPECT_FALSE(rig.poll().servoWasPresent);
-    EXPECT_EQ(rig.poll().servoModel, 0);
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::None);
     rig.controller.pollTick();
     EXPECT_EQ(rig.view.log.back(), "Servo plug-in!");
-    EXPECT_EQ(rig.poll().servoModel, 850);
+    EXPECT_EQ(rig.poll().servoModel, params::ServoModel::Model850);
 }
 
 TEST(FirmwareUpdate, ChallengeAndFillNeverHold255) {
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(FirmwareUpdate, ModuleName,
 TEST(FirmwareUpdate, UnknownModuleAsksTheUserAndYesUpdates) {
     FirmwareRig rig(unrecognisedServo());
     rig.connect();
-    ASSERT_EQ(rig.poll().servoModel, 0);
+    ASSERT_EQ(rig.poll().servoModel, params::ServoModel::None);
     rig.view.confirmAnswer = true;
     rig.offer({idLine(1, 2, "AB 1"), dataRecord(0, sampleData(0)), endOfFileRecord()});
     rig.update();
@@ -227,7 +227,7 @@ TEST(FirmwareUpdate, AOneCharacterNameWithoutAModelCannotTellTheModule) {
     // The servo stops answering as a known model: the name read at plug-in stays.
     rig.model().setFirmware({0x01, 0x05, 0x02});
     rig.controller.pollTick();
-    ASSERT_EQ(rig.poll().servoModel, 0);
+    ASSERT_EQ(rig.poll().servoModel, params::ServoModel::None);
     ASSERT_EQ(rig.poll().servoName, "A");
     rig.forget();
     rig.view.confirmAnswer = true;
@@ -257,7 +257,7 @@ TEST_P(UnmodelledName, OfTwoCharactersIsCompared) {
     // The servo stops answering as a known model: the name read at plug-in stays.
     rig.model().setFirmware({0x01, 0x05, 0x02});
     rig.controller.pollTick();
-    ASSERT_EQ(rig.poll().servoModel, 0);
+    ASSERT_EQ(rig.poll().servoModel, params::ServoModel::None);
     ASSERT_EQ(rig.poll().servoName, GetParam().servoName);
     rig.forget();
     rig.view.confirmAnswer = true;  // a question would let the update through
@@ -333,7 +333,7 @@ TEST(FirmwareUpdate, OtherAdaptersAndKnownServosAreNotSwitched) {
         o.product = "Servo Programmer 1.2";
         FirmwareRig rig(o);
         rig.connect();
-        ASSERT_EQ(rig.poll().servoModel, 850);
+        ASSERT_EQ(rig.poll().servoModel, params::ServoModel::Model850);
         rig.offer({idLine(1, 2, "SRV850")});
         rig.update();
         EXPECT_EQ(rig.countOf(link::kCmdSetAdapterMode), 0u);

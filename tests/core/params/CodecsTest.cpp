@@ -14,15 +14,15 @@ namespace {
 
 using testing::EditorRecorder;
 
-ParameterBlockBytes patternBlock() {
-    ParameterBlockBytes b{};
+ParameterBlock patternBlock() {
+    ParameterBlock b{};
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 7));
     return b;
 }
 
 // Bits each encoder may change; every other bit must pass through.
-ParameterBlockBytes standardGovernedBits() {
-    ParameterBlockBytes m{};
+ParameterBlock standardGovernedBits() {
+    ParameterBlock m{};
     for (std::size_t at : {offset::UpperPulse, offset::LowerPulse, offset::DampingA, offset::DampingB,
                            offset::DampingC, offset::DampingD})
         m[at] = m[at + 1] = 0xFF;
@@ -33,8 +33,8 @@ ParameterBlockBytes standardGovernedBits() {
     return m;
 }
 
-ParameterBlockBytes compactGovernedBits() {
-    ParameterBlockBytes m{};
+ParameterBlock compactGovernedBits() {
+    ParameterBlock m{};
     m[offset::ModeFlags] = mode::Inversion | mode::InversionMarker;
     m[offset::CompactPower] = 0xFF;
     m[offset::CompactProPTL] = 0xFF;
@@ -44,10 +44,10 @@ ParameterBlockBytes compactGovernedBits() {
 class StandardCodecTest : public ::testing::Test {
 protected:
     StandardCodecTest() { editor.startupRefresh(); }
-    void decode() { showStandardSettings(editor, block.data()); }
-    void encode() { collectStandardSettings(editor, block.data()); }
+    void decode() { showStandardSettings(editor, block); }
+    void encode() { collectStandardSettings(editor, block); }
     EditorModel editor;
-    ParameterBlockBytes block = patternBlock();
+    ParameterBlock block = patternBlock();
 };
 
 TEST_F(StandardCodecTest, UpperPulseThresholdsInRangeMode) {
@@ -69,7 +69,7 @@ TEST_F(StandardCodecTest, UpperPulseThresholdsInRangeMode) {
         EXPECT_EQ(ppmRangeForUpperPulse(c.upper), c.position);
         editor.setPosition(TrackBar::PpmRange, c.position == 1 ? 0 : 1);  // make the decode move it
         block[offset::ModeFlags] = 0;
-        write16(block.data(), offset::UpperPulse, c.upper);
+        write16(block, offset::UpperPulse, c.upper);
         decode();
         EXPECT_EQ(editor.position(TrackBar::PpmRange), c.position);
         EXPECT_FALSE(editor.isVisible(TrackBar::PpmRange));
@@ -92,11 +92,11 @@ TEST_F(StandardCodecTest, PulseLimitsPerMode) {
         e.setPosition(TrackBar::PpmRange, c.ppm);
         e.setChecked(CheckBox::NarrowBand, c.nb);
         e.setChecked(CheckBox::SSR, c.ssr);
-        ParameterBlockBytes b = patternBlock();
+        ParameterBlock b = patternBlock();
         b[offset::ModeFlags] |= mode::NarrowBand | mode::SSR;
-        collectStandardSettings(e, b.data());
-        EXPECT_EQ(read16(b.data(), offset::UpperPulse), c.upper);
-        EXPECT_EQ(read16(b.data(), offset::LowerPulse), c.lower);
+        collectStandardSettings(e, b);
+        EXPECT_EQ(read16(b, offset::UpperPulse), c.upper);
+        EXPECT_EQ(read16(b, offset::LowerPulse), c.lower);
         EXPECT_EQ(b[offset::ModeFlags] & (mode::NarrowBand | mode::SSR), c.modeBits);
     }
 }
@@ -112,7 +112,7 @@ TEST_F(StandardCodecTest, BothModeBitsDecodeAsNarrowBandAndReencodeClearsSsr) {
     EXPECT_EQ(editor.position(TrackBar::Angle), 90);
     encode();
     EXPECT_EQ(block[offset::ModeFlags] & (mode::NarrowBand | mode::SSR), mode::NarrowBand);
-    EXPECT_EQ(read16(block.data(), offset::UpperPulse), 6431);
+    EXPECT_EQ(read16(block, offset::UpperPulse), 6431);
 }
 
 TEST_F(StandardCodecTest, SsrEncodedOverANarrowBandBlock) {
@@ -120,11 +120,11 @@ TEST_F(StandardCodecTest, SsrEncodedOverANarrowBandBlock) {
     editor.setChecked(CheckBox::SSR, true);
     encode();
     EXPECT_EQ(block[offset::ModeFlags] & (mode::NarrowBand | mode::SSR), mode::SSR);
-    EXPECT_EQ(read16(block.data(), offset::UpperPulse), 2878);
-    EXPECT_EQ(read16(block.data(), offset::LowerPulse), 796);
+    EXPECT_EQ(read16(block, offset::UpperPulse), 2878);
+    EXPECT_EQ(read16(block, offset::LowerPulse), 796);
 
     EditorModel other;
-    showStandardSettings(other, block.data());
+    showStandardSettings(other, block);
     EXPECT_TRUE(other.isChecked(CheckBox::SSR));
     EXPECT_FALSE(other.isChecked(CheckBox::NarrowBand));
 }
@@ -147,7 +147,7 @@ TEST_F(StandardCodecTest, ModeDecodesKeepThePpmPosition) {
     editor.setPosition(TrackBar::PpmRange, 2);
     for (std::uint8_t bits : {mode::NarrowBand, mode::SSR}) {
         block[offset::ModeFlags] = bits;
-        write16(block.data(), offset::UpperPulse, 15312);
+        write16(block, offset::UpperPulse, 15312);
         decode();
         EXPECT_EQ(editor.position(TrackBar::PpmRange), 2);
     }
@@ -161,7 +161,7 @@ TEST_F(StandardCodecTest, DecodeRunsTheHandlersInStepOrder) {
     block[offset::NeutralOffset] = 138;
     block[offset::SensitivityCode] = 0x30;
     block[offset::PowerA] = 200;
-    write16(block.data(), offset::DampingA, 300);
+    write16(block, offset::DampingA, 300);
     EditorRecorder rec(editor);
     decode();
     EXPECT_EQ(rec.handlers, (std::vector<std::string>{"narrowBandClicked", "angleChanged", "overloadClicked",
@@ -200,7 +200,7 @@ TEST_F(StandardCodecTest, DecodedValuesAreClampedByTheControls) {
         EXPECT_EQ(editor.position(c.bar), c.shown);
     }
     for (auto [damping, shown] : std::vector<std::pair<int, int>>{{10, 50}, {700, 600}, {0xFFFF, 600}}) {
-        write16(block.data(), offset::DampingA, static_cast<unsigned>(damping));
+        write16(block, offset::DampingA, static_cast<unsigned>(damping));
         decode();
         EXPECT_EQ(editor.position(TrackBar::Damping), shown);
     }
@@ -276,8 +276,8 @@ TEST_F(StandardCodecTest, LostSignalBits) {
 TEST_F(StandardCodecTest, AuxFlagsSelectTheShownSlot) {
     block[offset::PowerA] = 120;
     block[offset::PowerB] = 220;
-    write16(block.data(), offset::DampingA, 100);
-    write16(block.data(), offset::DampingB, 400);
+    write16(block, offset::DampingA, 100);
+    write16(block, offset::DampingB, 400);
     block[offset::AuxFlags] = aux::ShowSlotB;
     decode();
     EXPECT_EQ(editor.position(TrackBar::PWM), 220);
@@ -314,7 +314,7 @@ TEST_F(StandardCodecTest, PowerAndDampingGoIntoAllFourSlots) {
 TEST_F(StandardCodecTest, OverloadLevels) {
     // Off: bytes 53..58 untouched, bit 7 cleared, fields disabled with their values.
     block[offset::ModeFlags] = mode::Overload;
-    const ParameterBlockBytes before = block;
+    const ParameterBlock before = block;
     editor.setChecked(CheckBox::OverloadProtection, false);
     encode();
     EXPECT_EQ(block[offset::ModeFlags] & mode::Overload, 0);
@@ -349,8 +349,8 @@ TEST_F(StandardCodecTest, OverloadLevels) {
 }
 
 TEST_F(StandardCodecTest, UngovernedBytesPassThrough) {
-    const ParameterBlockBytes before = block;
-    const ParameterBlockBytes governed = standardGovernedBits();
+    const ParameterBlock before = block;
+    const ParameterBlock governed = standardGovernedBits();
     editor.setChecked(CheckBox::OverloadProtection, true);
     encode();
     for (std::size_t i = 0; i < block.size(); ++i) {
@@ -365,32 +365,32 @@ TEST_F(StandardCodecTest, UngovernedBytesPassThrough) {
 TEST(CodecRandomTest, EncodingOverItsOwnBlockChangesOnlyGovernedBits) {
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> byte(0, 255);
-    const ParameterBlockBytes standardMask = standardGovernedBits();
-    const ParameterBlockBytes compactMask = compactGovernedBits();
+    const ParameterBlock standardMask = standardGovernedBits();
+    const ParameterBlock compactMask = compactGovernedBits();
     for (int round = 0; round < 300; ++round) {
-        ParameterBlockBytes original;
+        ParameterBlock original;
         for (auto& b : original) b = static_cast<std::uint8_t>(byte(rng));
 
         EditorModel editor;
-        ParameterBlockBytes standard = original;
-        showStandardSettings(editor, standard.data());
-        collectStandardSettings(editor, standard.data());
-        ParameterBlockBytes compact = original;
-        showCompactSettings(editor, compact.data());
-        collectCompactSettings(editor, compact.data());
+        ParameterBlock standard = original;
+        showStandardSettings(editor, standard);
+        collectStandardSettings(editor, standard);
+        ParameterBlock compact = original;
+        showCompactSettings(editor, compact);
+        collectCompactSettings(editor, compact);
         for (std::size_t i = 0; i < original.size(); ++i) {
             ASSERT_EQ((standard[i] ^ original[i]) & ~standardMask[i], 0) << "standard, byte " << i;
             ASSERT_EQ((compact[i] ^ original[i]) & ~compactMask[i], 0) << "compact, byte " << i;
         }
         // A block a codec wrote decodes and encodes to itself.
         EditorModel fresh;
-        ParameterBlockBytes again = standard;
-        showStandardSettings(fresh, again.data());
-        collectStandardSettings(fresh, again.data());
+        ParameterBlock again = standard;
+        showStandardSettings(fresh, again);
+        collectStandardSettings(fresh, again);
         ASSERT_EQ(again, standard) << "round " << round;
         again = compact;
-        showCompactSettings(fresh, again.data());
-        collectCompactSettings(fresh, again.data());
+        showCompactSettings(fresh, again);
+        collectCompactSettings(fresh, again);
         ASSERT_EQ(again, compact) << "round " << round;
         // Only a power byte below the slider's range changes in a compact round trip.
         if (original[offset::CompactPower] >= 100) {
@@ -401,12 +401,12 @@ TEST(CodecRandomTest, EncodingOverItsOwnBlockChangesOnlyGovernedBits) {
 
 TEST(CompactCodecTest, DecodeSetsThePageAndItsCaptions) {
     EditorModel editor;
-    ParameterBlockBytes block = patternBlock();
+    ParameterBlock block = patternBlock();
     block[offset::ModeFlags] = mode::Inversion;
     block[offset::CompactPower] = 154;
     block[offset::CompactProPTL] = 255;
     EditorRecorder rec(editor);
-    showCompactSettings(editor, block.data());
+    showCompactSettings(editor, block);
     EXPECT_TRUE(editor.isChecked(CheckBox::CompactInversion));
     EXPECT_FALSE(editor.isChecked(CheckBox::Inversion));
     EXPECT_EQ(editor.caption(Label::CompactPower), "PWM Power: 60.4 %");
@@ -414,7 +414,7 @@ TEST(CompactCodecTest, DecodeSetsThePageAndItsCaptions) {
     EXPECT_EQ(rec.handlers, (std::vector<std::string>{"compactPowerChanged", "proptlChanged"}));
 
     block[offset::CompactPower] = 20;  // clamps to 100
-    showCompactSettings(editor, block.data());
+    showCompactSettings(editor, block);
     EXPECT_EQ(editor.position(TrackBar::CompactPower), 100);
 }
 
@@ -423,10 +423,10 @@ TEST(CompactCodecTest, EncodeWritesThreePlacesOnly) {
     editor.setChecked(CheckBox::CompactInversion, true);
     editor.setPosition(TrackBar::CompactPower, 200);
     editor.setPosition(TrackBar::ProPtl, 7);
-    ParameterBlockBytes block = patternBlock();
+    ParameterBlock block = patternBlock();
     block[offset::ModeFlags] = 0xF0;
-    const ParameterBlockBytes before = block;
-    collectCompactSettings(editor, block.data());
+    const ParameterBlock before = block;
+    collectCompactSettings(editor, block);
     EXPECT_EQ(block[offset::ModeFlags], 0xF3);
     EXPECT_EQ(block[offset::CompactPower], 200);
     EXPECT_EQ(block[offset::CompactProPTL], 7);
@@ -435,24 +435,24 @@ TEST(CompactCodecTest, EncodeWritesThreePlacesOnly) {
             EXPECT_EQ(block[i], before[i]) << i;
         }
     }
-    collectCompactSettings(editor, block.data());
+    collectCompactSettings(editor, block);
     EXPECT_EQ(block[offset::ModeFlags], 0xF3);
 }
 
 TEST(ModelDispatchTest, OnlyModels850And855HaveACodec) {
     EditorModel editor;
-    ParameterBlockBytes block = patternBlock();
-    const ParameterBlockBytes before = block;
+    ParameterBlock block = patternBlock();
+    const ParameterBlock before = block;
     EditorRecorder rec(editor);
-    for (int model : {760, 0}) {
-        EXPECT_FALSE(showForModel(model, editor, block.data()));
-        EXPECT_FALSE(collectForModel(model, editor, block.data()));
+    for (ServoModel model : {ServoModel::Model760, ServoModel::None}) {
+        EXPECT_FALSE(showForModel(model, editor, block));
+        EXPECT_FALSE(collectForModel(model, editor, block));
     }
     EXPECT_TRUE(rec.changes.empty());
     EXPECT_EQ(block, before);
-    EXPECT_TRUE(showForModel(855, editor, block.data()));
+    EXPECT_TRUE(showForModel(ServoModel::Model855, editor, block));
     EXPECT_EQ(editor.position(TrackBar::CompactPower), block[offset::CompactPower]);
-    EXPECT_TRUE(collectForModel(850, editor, block.data()));
+    EXPECT_TRUE(collectForModel(ServoModel::Model850, editor, block));
 }
 
 }  // namespace

@@ -9,31 +9,31 @@
 namespace servoprog::params {
 namespace {
 
-std::vector<std::string> namesOf(int model) {
+std::vector<std::string> namesOf(ServoModel model) {
     std::vector<std::string> names;
     for (const SettingInfo& s : settingsFor(model)) names.emplace_back(s.name);
     return names;
 }
 
 TEST(SettingsTableTest, SettingsPerModel) {
-    EXPECT_EQ(namesOf(850), (std::vector<std::string>{"angle", "neutral", "damping", "pwm", "sensitivity",
+    EXPECT_EQ(namesOf(ServoModel::Model850), (std::vector<std::string>{"angle", "neutral", "damping", "pwm", "sensitivity",
                                                       "ppm-range", "soft-start", "inversion", "narrow-band", "ssr",
                                                       "overload", "lost-signal", "l1-pwm", "l1-time", "l2-pwm",
                                                       "l2-time", "l3-pwm", "l3-time"}));
-    EXPECT_EQ(namesOf(855), (std::vector<std::string>{"pwm", "proptl", "inversion"}));
-    EXPECT_TRUE(settingsFor(760).empty());
-    EXPECT_TRUE(settingsFor(0).empty());
-    ASSERT_NE(findSetting(855, "pwm"), nullptr);
-    EXPECT_EQ(std::get<TrackBar>(findSetting(855, "pwm")->control), TrackBar::CompactPower);
-    EXPECT_EQ(findSetting(850, "proptl"), nullptr);
-    EXPECT_EQ(findSetting(850, " PPM_Range "), &settingFor(TrackBar::PpmRange));
+    EXPECT_EQ(namesOf(ServoModel::Model855), (std::vector<std::string>{"pwm", "proptl", "inversion"}));
+    EXPECT_TRUE(settingsFor(ServoModel::Model760).empty());
+    EXPECT_TRUE(settingsFor(ServoModel::None).empty());
+    ASSERT_NE(findSetting(ServoModel::Model855, "pwm"), nullptr);
+    EXPECT_EQ(std::get<TrackBar>(findSetting(ServoModel::Model855, "pwm")->control), TrackBar::CompactPower);
+    EXPECT_EQ(findSetting(ServoModel::Model850, "proptl"), nullptr);
+    EXPECT_EQ(findSetting(ServoModel::Model850, " PPM_Range "), &settingFor(TrackBar::PpmRange));
 }
 
 TEST(SettingsTableTest, EveryControlHoldsOneSettingOfItsPage) {
     for (auto c : kAllTrackBars)
-        EXPECT_EQ(settingFor(c).model, pageOf(c) == Page::Standard ? 850 : 855) << componentName(c);
+        EXPECT_EQ(settingFor(c).model, pageOf(c) == Page::Standard ? ServoModel::Model850 : ServoModel::Model855) << componentName(c);
     for (auto c : kAllCheckBoxes)
-        EXPECT_EQ(settingFor(c).model, pageOf(c) == Page::Standard ? 850 : 855) << componentName(c);
+        EXPECT_EQ(settingFor(c).model, pageOf(c) == Page::Standard ? ServoModel::Model850 : ServoModel::Model855) << componentName(c);
     for (auto c : kAllSpins) EXPECT_EQ(settingFor(c).kind, SettingKind::Decimal);
     EXPECT_EQ(settingFor(Combo::LostSignal).name, "lost-signal");
     EXPECT_EQ(describeSetting(settingFor(TrackBar::Angle)).rfind("angle        integer 1..255  ", 0), 0u);
@@ -58,7 +58,7 @@ TEST(SettingsFormatTest, CurrentValuesAsText) {
                                            {850, "l3-time", "10.5"},
                                            {855, "proptl", "60"},
                                            {855, "pwm", "100"}})
-        EXPECT_EQ(formatSetting(e, *findSetting(c.model, c.name)), c.text) << c.name;
+        EXPECT_EQ(formatSetting(e, *findSetting(modelFromNumber(c.model), c.name)), c.text) << c.name;
     e.setPosition(TrackBar::Neutral, -5);
     EXPECT_EQ(formatSetting(e, settingFor(TrackBar::Neutral)), "-5");
     e.setSpinValue(Spin::L1Time, 1.428);
@@ -82,7 +82,7 @@ TEST_P(SettingsApplyTest, ParsesRangeChecksAndApplies) {
     const ApplyCase& c = GetParam();
     EditorModel e;
     e.setChecked(CheckBox::OverloadProtection, true);
-    const SettingInfo* s = findSetting(c.model, c.name);
+    const SettingInfo* s = findSetting(modelFromNumber(c.model), c.name);
     ASSERT_NE(s, nullptr);
     const std::string shownBefore = formatSetting(e, *s);
     std::string error = "stale";
@@ -144,17 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsApplyInterlockTest, GoesThroughTheSettersSoHandlersRun) {
     EditorModel e;
     std::string error;
-    ASSERT_TRUE(applySetting(e, *findSetting(850, "angle"), "100", error));
+    ASSERT_TRUE(applySetting(e, *findSetting(ServoModel::Model850, "angle"), "100", error));
     EXPECT_EQ(e.caption(Label::Angle), "Servo Angle: 100");
-    ASSERT_TRUE(applySetting(e, *findSetting(850, "ssr"), "on", error));
+    ASSERT_TRUE(applySetting(e, *findSetting(ServoModel::Model850, "ssr"), "on", error));
     EXPECT_EQ(e.position(TrackBar::Angle), 40);
 
-    EXPECT_FALSE(applySetting(e, *findSetting(850, "narrow-band"), "on", error));
+    EXPECT_FALSE(applySetting(e, *findSetting(ServoModel::Model850, "narrow-band"), "on", error));
     EXPECT_EQ(error, "narrow-band cannot be changed while ssr is on");
     EXPECT_FALSE(e.isChecked(CheckBox::NarrowBand));
-    EXPECT_TRUE(applySetting(e, *findSetting(850, "narrow-band"), "off", error)) << error;  // no change
+    EXPECT_TRUE(applySetting(e, *findSetting(ServoModel::Model850, "narrow-band"), "off", error)) << error;  // no change
 
-    ASSERT_TRUE(applySetting(e, *findSetting(855, "proptl"), "255", error));
+    ASSERT_TRUE(applySetting(e, *findSetting(ServoModel::Model855, "proptl"), "255", error));
     EXPECT_EQ(e.caption(Label::CompactProPtl), "ProPTL: 25.5 s");
 }
 
