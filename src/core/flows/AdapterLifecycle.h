@@ -3,6 +3,7 @@
 // the servo poll; tearing all of that down when it goes.
 #pragma once
 
+#include "core/flows/FlowContext.h"
 #include "core/flows/PollState.h"
 #include "core/link/LinkState.h"
 #include "core/link/ReportExchange.h"
@@ -21,9 +22,8 @@ enum class ArrivalOutcome {
 
 class AdapterLifecycle {
 public:
-    AdapterLifecycle(link::LinkState& link, PollState& poll, link::ReportExchange& exchange,
-                     link::DeviceController& devices, View& view)
-        : link_(link), poll_(poll), exchange_(exchange), devices_(devices), view_(view) {}
+    explicit AdapterLifecycle(FlowContext& c)
+        : link_(c.link), poll_(c.poll), exchange_(c.exchange), devices_(c.devices), view_(c.view) {}
 
     ArrivalOutcome adapterArrived(const link::DeviceInfo& device);
     void adapterUnplugged(const link::DeviceInfo& device);

@@ -33,24 +33,11 @@ private:
 
 struct Controller::Impl {
     Impl(View& v, link::DeviceController& dc, link::Clock& c, params::EditorModel& e, ControllerSettings s)
-        : view(v), devices(dc), clock(c), editor(e), settings(s), exchange(link, clock), handOff(editor),
-          lifecycle(link, poll, exchange, devices, view), servoPoll(link, poll, exchange, clock, view, handOff),
-          commands(link, poll, exchange, clock, view, editor, parameterBlock),
-          files(poll, view, editor, parameterBlock),
-          firmware(link, poll, exchange, clock, view, commands, settings.firmwareKey) {}
+        : context(v, dc, c, e), settings(s), handOff(e), lifecycle(context), servoPoll(context, handOff),
+          commands(context), files(context), firmware(context, commands, settings.firmwareKey) {}
 
-    View& view;
-    link::DeviceController& devices;
-    link::Clock& clock;
-    params::EditorModel& editor;
+    FlowContext context;
     ControllerSettings settings;
-
-    // State the flows share, as the window holds it.
-    link::LinkState link;
-    PollState poll;
-    params::ParameterBlock parameterBlock{};
-
-    link::ReportExchange exchange;
     EditorHandOff handOff;
     AdapterLifecycle lifecycle;
     ServoPoll servoPoll;
@@ -65,13 +52,13 @@ Controller::Controller(View& view, link::DeviceController& devices, link::Clock&
     devices.setListener(this);
 }
 
-Controller::~Controller() { d_->devices.setListener(nullptr); }
+Controller::~Controller() { d_->context.devices.setListener(nullptr); }
 
 void Controller::start() {
-    d_->editor.startupRefresh();
-    d_->view.showConnectionState(false);
-    d_->view.logClear();
-    resetInfoLabels(d_->view);
+    d_->context.editor.startupRefresh();
+    d_->context.view.showConnectionState(false);
+    d_->context.view.logClear();
+    resetInfoLabels(d_->context.view);
 }
 
 void Controller::shutDown() { d_->lifecycle.releaseAdapter(); }
@@ -84,8 +71,8 @@ WriteOutcome Controller::writeSettings() { return d_->commands.writeSettings(); 
 DefaultOutcome Controller::restoreDefaults() { return d_->commands.restoreDefaults(); }
 
 ReadOutcome Controller::loadServoSettings() {
-    const auto& poll = d_->poll;
-    if (d_->link.adapterReady && !poll.pollBusy && poll.servoPresent && poll.servoSettingsShown) {
+    const auto& poll = d_->context.poll;
+    if (d_->context.link.adapterReady && !poll.pollBusy && poll.servoPresent && poll.servoSettingsShown) {
         return ReadOutcome::Ok;
     }
     return d_->commands.readSettings();
@@ -93,22 +80,22 @@ ReadOutcome Controller::loadServoSettings() {
 OpenOutcome Controller::openSettingsFile() {
     const auto outcome = d_->files.openSettingsFile();
     // The editor now holds a file's settings rather than the servo's.
-    if (outcome == OpenOutcome::Opened) d_->poll.servoSettingsShown = false;
+    if (outcome == OpenOutcome::Opened) d_->context.poll.servoSettingsShown = false;
     return outcome;
 }
 SaveOutcome Controller::saveSettingsFile() { return d_->files.saveSettingsFile(); }
 UpdateOutcome Controller::updateFirmware() { return d_->firmware.updateFirmware(); }
 
-void Controller::assumeServoModel(params::ServoModel model) { d_->poll.servoModel = model; }
+void Controller::assumeServoModel(params::ServoModel model) { d_->context.poll.servoModel = model; }
 const params::ParameterBlock& Controller::lastReadBlock() const { return d_->commands.lastReadBlock(); }
 ServoCommands::Verification Controller::verifyWrite() { return d_->commands.verifyWrite(); }
 void Controller::setFirmwareKey(const std::array<std::uint8_t, 16>& key) { d_->settings.firmwareKey = key; }
 FirmwareUpdate& Controller::firmwareUpdate() { return d_->firmware; }
 
-const link::LinkState& Controller::linkState() const { return d_->link; }
-const PollState& Controller::pollState() const { return d_->poll; }
-params::ParameterBlock& Controller::parameterBlock() { return d_->parameterBlock; }
-params::EditorModel& Controller::editor() { return d_->editor; }
-link::DeviceController& Controller::devices() { return d_->devices; }
+const link::LinkState& Controller::linkState() const { return d_->context.link; }
+const PollState& Controller::pollState() const { return d_->context.poll; }
+params::ParameterBlock& Controller::parameterBlock() { return d_->context.parameterBlock; }
+params::EditorModel& Controller::editor() { return d_->context.editor; }
+link::DeviceController& Controller::devices() { return d_->context.devices; }
 
 }  // namespace servoprog::flows

@@ -64,10 +64,9 @@ std::string textProblemLine(const FirmwareCheck& check) {
 
 }  // namespace
 
-FirmwareUpdate::FirmwareUpdate(link::LinkState& link, PollState& poll, link::ReportExchange& exchange,
-                               link::Clock& clock, View& view, ServoCommands& commands,
-                               const FirmwareKey& key)
-    : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), commands_(commands), key_(key) {}
+FirmwareUpdate::FirmwareUpdate(FlowContext& c, ServoCommands& commands, const FirmwareKey& key)
+    : link_(c.link), poll_(c.poll), exchange_(c.exchange), clock_(c.clock), view_(c.view), commands_(commands),
+      key_(key) {}
 
 FirmwareUpdate::~FirmwareUpdate() = default;
 

@@ -22,6 +22,7 @@
 #include "core/firmware/FirmwareKey.h"
 #include "core/flows/UpdateOutcome.h"
 #include "core/link/Clock.h"
+#include "core/flows/FlowContext.h"
 #include "core/flows/PollState.h"
 #include "core/link/LinkState.h"
 #include "core/link/ReportExchange.h"
@@ -45,8 +46,7 @@ inline constexpr const char* kModeSwitchProductMark = "1.2";
 
 class FirmwareUpdate {
 public:
-    FirmwareUpdate(link::LinkState& link, PollState& poll, link::ReportExchange& exchange, link::Clock& clock,
-                   View& view, ServoCommands& commands, const firmware::FirmwareKey& key);
+    FirmwareUpdate(FlowContext& c, ServoCommands& commands, const firmware::FirmwareKey& key);
     ~FirmwareUpdate();
     FirmwareUpdate(const FirmwareUpdate&) = delete;
     FirmwareUpdate& operator=(const FirmwareUpdate&) = delete;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/files/SvoFile.h"
+#include "core/flows/FlowContext.h"
 #include "core/flows/PollState.h"
 #include "core/link/LinkState.h"
 #include "core/view/View.h"
@@ -45,9 +46,8 @@ std::string saveErrorText(files::ReplaceResult result, const files::FileReplacem
 
 class ParameterFiles {
 public:
-    ParameterFiles(const PollState& poll, View& view, params::EditorModel& editor,
-                   params::ParameterBlock& parameterBlock)
-        : poll_(poll), view_(view), editor_(editor), block_(parameterBlock) {}
+    explicit ParameterFiles(FlowContext& c)
+        : poll_(c.poll), view_(c.view), editor_(c.editor), block_(c.parameterBlock) {}
 
     OpenOutcome openSettingsFile();
     SaveOutcome saveSettingsFile();

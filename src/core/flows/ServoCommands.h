@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/link/Clock.h"
+#include "core/flows/FlowContext.h"
 #include "core/flows/PollState.h"
 #include "core/link/LinkState.h"
 #include "core/link/ReportExchange.h"
@@ -42,10 +43,9 @@ enum class DefaultOutcome {
 
 class ServoCommands {
 public:
-    ServoCommands(link::LinkState& link, PollState& poll, link::ReportExchange& exchange,
-                  link::Clock& clock, View& view, params::EditorModel& editor, params::ParameterBlock& parameterBlock)
-        : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), editor_(editor),
-          block_(parameterBlock) {}
+    explicit ServoCommands(FlowContext& c)
+        : link_(c.link), poll_(c.poll), exchange_(c.exchange), clock_(c.clock), view_(c.view), editor_(c.editor),
+          block_(c.parameterBlock) {}
 
     ReadOutcome readSettings();
     WriteOutcome writeSettings();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/link/Clock.h"
+#include "core/flows/FlowContext.h"
 #include "core/flows/PollState.h"
 #include "core/link/LinkState.h"
 #include "core/link/ReportExchange.h"
@@ -34,9 +35,8 @@ enum class PollOutcome {
 
 class ServoPoll {
 public:
-    ServoPoll(link::LinkState& link, PollState& poll, link::ReportExchange& exchange, link::Clock& clock, View& view,
-              BlockHandOff& handOff)
-        : link_(link), poll_(poll), exchange_(exchange), clock_(clock), view_(view), handOff_(handOff) {}
+    ServoPoll(FlowContext& c, BlockHandOff& handOff)
+        : link_(c.link), poll_(c.poll), exchange_(c.exchange), clock_(c.clock), view_(c.view), handOff_(handOff) {}
 
     PollOutcome pollTick();
 

@@ -7,6 +7,7 @@
 
 #include "Rig.h"
 #include "core/files/ExistingFile.h"
+#include "core/flows/FlowContext.h"
 #include "core/flows/ParameterFiles.h"
 #include "core/files/SvoFile.h"
 #include "core/params/Codecs.h"
@@ -259,13 +260,21 @@ TEST_F(ParameterFiles, ReadOnlyFolderLeavesTheOldFileIntact) {
     EXPECT_EQ(bytesOf(dir / "keep.svo"), old);
 }
 
+// Open and Save need no device at all.
+struct NoDevices final : link::DeviceController {
+    void pump() override {}
+    link::HidDevice* checkOutById(std::uint16_t, std::uint16_t) override { return nullptr; }
+    void release(link::HidDevice*) override {}
+};
+
 // The flows tell their caller how they ended, beside what they show the user.
 TEST_F(ParameterFiles, FlowsReturnHowTheyEnded) {
-    flows::PollState poll;
     RecordingView view;
     params::EditorModel editor;
-    Block block{};
-    flows::ParameterFiles flows(poll, view, editor, block);
+    FakeClock clock;
+    NoDevices devices;
+    flows::FlowContext context(view, devices, clock, editor);
+    flows::ParameterFiles flows(context);
     EXPECT_EQ(flows.openSettingsFile(), flows::OpenOutcome::Cancelled);
     EXPECT_EQ(flows.saveSettingsFile(), flows::SaveOutcome::Cancelled);
     view.saveAnswers = {file("a.svo"), file("missing/a.svo"), dir.string()};
