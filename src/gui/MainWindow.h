@@ -154,7 +154,4 @@ private:
     std::atomic<bool> pumpQueued_ = false;
 };
 
-// The application title, also the caption of error boxes.
-inline constexpr const char* kApplicationTitle = "Program Software";
-
 }  // namespace servoprog::gui

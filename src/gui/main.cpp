@@ -27,7 +27,7 @@
 
 namespace {
 
-using servoprog::gui::kApplicationTitle;
+using servoprog::kApplicationTitle;
 
 // Long enough for the first pumps and a poll tick, so a simulated adapter and
 // its servo show in the picture.

@@ -75,7 +75,7 @@ OpenOutcome ParameterFiles::openSettingsFile() {
     if (!chosen) return OpenOutcome::Cancelled;
     const SvoRead read = readSvo(*chosen, block_);
     if (read.result != SvoRead::Ok) {
-        view_.showError(kAppTitle, openErrorText(read, *chosen));
+        view_.showError(kApplicationTitle, openErrorText(read, *chosen));
         return read.result == SvoRead::CannotOpen ? OpenOutcome::CannotOpen : OpenOutcome::NotAParameterFile;
     }
     // The model of the moment decides: the file does not say which servo it came from.
@@ -90,7 +90,7 @@ SaveOutcome ParameterFiles::saveSettingsFile() {
     const ReplaceResult result = saveSvo(replacement, block_, [this] {
         params::collectForModel(poll_.servoModel, editor_, block_);
     });
-    if (result != ReplaceResult::Ok) view_.showError(kAppTitle, saveErrorText(result, replacement, *chosen));
+    if (result != ReplaceResult::Ok) view_.showError(kApplicationTitle, saveErrorText(result, replacement, *chosen));
     return saveOutcome(result);
 }
 

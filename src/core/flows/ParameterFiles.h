@@ -19,7 +19,6 @@ class EditorModel;
 
 namespace servoprog::flows {
 
-inline constexpr const char* kAppTitle = "Program Software";
 
 // How an Open ended. Every end but Opened leaves the block and the editor as
 // they were; the failures have shown their error box.

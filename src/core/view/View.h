@@ -15,6 +15,9 @@
 
 namespace servoprog {
 
+// The window's title, also the title of its message boxes.
+inline constexpr const char* kApplicationTitle = "Program Software";
+
 // The six servo-information labels (three per parameter page).
 enum class InfoLabel {
     StdName,
