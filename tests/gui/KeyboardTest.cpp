@@ -4,12 +4,14 @@
 // through the same path as a click, and the sliders follow the arrow keys.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QtTest>
 
 #include "GuiTestSupport.h"
+#include "gui/CornerButton.h"
 #include "gui/MainWindow.h"
 #include "gui/StatusLog.h"
 
@@ -83,6 +85,13 @@ private:
     void tickOverloadProtection() {
         window->editor().setChecked(params::CheckBox::OverloadProtection, true);
         QCoreApplication::processEvents();
+    }
+    // A shortcut or Enter presses its button for a moment, as a click does,
+    // and clicks it when the button comes up again.
+    bool commandsUp() {
+        const auto& commands = window->widgets().commands;
+        return QTest::qWaitFor(
+            [&] { return std::none_of(commands.begin(), commands.end(), [](auto* b) { return b->isDown(); }); });
     }
     // The colour of the window 2 pixels left of the middle of `w`'s left edge:
     // where a focus mark around it is drawn.
@@ -169,6 +178,13 @@ private slots:
             QCOMPARE(window->editor().isChecked(params::CheckBox::SoftStart), !before);
         }
 
+        // Enter opens the drop-down list, as Space does.
+        auto* list = find<QComboBox>("cbbLostPPM");
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(list->view()->isVisible());
+        list->hidePopup();
+
         // The web links open their pages.
         for (const char* link : {"img8", "img7"}) {
             find<QWidget>(link)->setFocus(Qt::TabFocusReason);
@@ -231,9 +247,7 @@ private slots:
         window->setDialogs(std::move(dialogs));
         const auto press = [&](Qt::Key key) {
             QTest::keyClick(window.get(), key, Qt::ControlModifier);
-            // A shortcut presses its button for a moment, as a click does.
-            QTest::qWait(200);
-            return waitForWorker(*window);
+            return commandsUp() && waitForWorker(*window);
         };
 
         const struct {
@@ -266,7 +280,7 @@ private slots:
         dialogs.openFile = [&](OpenFilter) {
             QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
             QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-            QTest::qWait(200);
+            commandsUp();
             return std::optional<QString>();
         };
         window->setDialogs(std::move(dialogs));
