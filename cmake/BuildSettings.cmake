@@ -13,6 +13,8 @@ set(SERVOPROG_MAKER_URL "https://servoprog.example.org/" CACHE STRING
     "Web address opened by the maker hot spot of the bottom banner")
 set(SERVOPROG_SUPPORT_URL "https://servoprog.example.org/support/" CACHE STRING
     "Web address opened by the support hot spot of the standard page")
+set(SERVOPROG_APP_ID "org.example.servoprog" CACHE STRING
+    "Reverse-DNS id of the desktop entry, the icon and the AppStream component")
 
 # "42 4F 4F 54" -> "0x42, 0x4F, 0x4F, 0x54" for a C++ initialiser list.
 function(servoprog_hex_list input output)

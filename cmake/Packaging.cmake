@@ -2,8 +2,8 @@
 # build tree). The version comes from project(VERSION), like everywhere else.
 include(GNUInstallDirs)
 
-set(SERVOPROG_APP_ID "org.example.servoprog" CACHE STRING
-    "Reverse-DNS id of the desktop entry, the icon and the AppStream component")
+# SERVOPROG_APP_ID, the id of the desktop entry, the icon and the AppStream
+# component, is set in BuildSettings.cmake: the window names its desktop file by it.
 set(SERVOPROG_HOMEPAGE_URL "${SERVOPROG_MAKER_URL}" CACHE STRING
     "Home page named by the package and its AppStream data")
 set(SERVOPROG_SCREENSHOT_URL "${SERVOPROG_HOMEPAGE_URL}screenshot.png" CACHE STRING

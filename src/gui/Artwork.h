@@ -1,5 +1,5 @@
 // The window's pictures, painted at start-up at the sizes the layout expects:
-// banners, page backgrounds and the connection icons.
+// banners, page backgrounds, the connection icons and the application's icon.
 #pragma once
 
 #include <QPixmap>
@@ -26,6 +26,9 @@ QPixmap compactPage();
 // 32 x 32: a USB plug with a tick (connected) or a cross (no adapter).
 QPixmap connectedIcon();
 QPixmap notConnectedIcon();
+
+// size x size: the application's icon, the drawing of the desktop icon.
+QPixmap applicationIcon(int size);
 
 // 442 x 196: the confirmation dialog's dark grey surface with a dark blue frame.
 QPixmap confirmDialogBackground();

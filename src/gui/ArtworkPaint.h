@@ -19,6 +19,7 @@ inline const QColor kRed{0xB0, 0x1E, 0x1E};
 inline const QColor kText{0xF2, 0xF2, 0xF2};
 inline const QColor kMuted{0x9A, 0x94, 0x92};
 inline const QColor kEdge{0x45, 0x38, 0x35};
+inline const QColor kFocus{0xE0, 0x48, 0x48};      // the keyboard focus mark: kRed, lighter
 }  // namespace colors
 
 // A transparent canvas with antialiased painting.

@@ -1,5 +1,6 @@
 #include "gui/ClickablePicture.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace servoprog::gui {
@@ -19,6 +20,17 @@ void ClickablePicture::mouseReleaseEvent(QMouseEvent* event) {
     leftDown_ = false;
     event->accept();
     if (click) emit clicked();
+}
+
+void ClickablePicture::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!activates || event->isAutoRepeat() || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit clicked();
 }
 
 }  // namespace servoprog::gui

@@ -1,6 +1,8 @@
 // A picture element (topBanner, makerLink, ...): shows a pixmap, or nothing for a hot
 // spot, and reports mouse presses and clicks. A click is a left-button press
-// and release inside the element, as the original pictures' OnClick.
+// and release inside the element, as the original pictures' OnClick. A hot
+// spot that takes the keyboard focus (a web link) is clicked by Space, Enter
+// or Return too.
 #pragma once
 
 #include <QLabel>
@@ -19,6 +21,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool leftDown_ = false;

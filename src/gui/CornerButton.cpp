@@ -25,7 +25,9 @@ CornerButton::CornerButton(const QString& text, QWidget* parent) : QAbstractButt
     setFont(arial(14, true));
     setCheckable(false);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A stop of the Tab order; Space clicks it. The focus mark is drawn
+    // around it by FocusMark, so the face itself looks the same with the focus.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void CornerButton::paintEvent(QPaintEvent*) {

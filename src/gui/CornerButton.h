@@ -1,5 +1,6 @@
 // The command column's corner button: a rounded rectangle with a vertical grey
-// gradient, a dark outline and light centred text. Not latching.
+// gradient, a dark outline and light centred text. Not latching. It takes the
+// keyboard focus; its shortcut presses it for a moment, as a click does.
 #pragma once
 
 #include <QAbstractButton>

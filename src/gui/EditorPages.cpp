@@ -8,8 +8,11 @@
 #include <QThread>
 #include <QWidget>
 
+#include "gui/Describe.h"
+#include "gui/EnterKey.h"
 #include "gui/Fonts.h"
 #include "gui/UnitSpinBox.h"
+#include "core/params/Settings.h"
 
 namespace servoprog::gui {
 namespace {
@@ -128,6 +131,22 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.
 // The caption font of the standard page (Arial bold 13 px, white).
 QFont captionFont() { return arial(13, true); }
 
+// A setting's control tells what the setting does, its range and unit, in
+// the settings table's words (servoctl --help prints the same), and a
+// screen reader names it by the table's title.
+void describeSetting(QWidget* control, const params::SettingInfo& s) {
+    QString tip = qs(s.help);
+    const QString range = QString::fromStdString(params::settingRange(s));
+    switch (s.kind) {
+        case params::SettingKind::Integer:
+        case params::SettingKind::Decimal: tip += QStringLiteral("\nRange: ") + range; break;
+        case params::SettingKind::Choice: tip += QStringLiteral("\nValues: ") + range; break;
+        case params::SettingKind::Switch: break;
+    }
+    if (!s.disabledWhile.empty()) tip += QStringLiteral("\nDisabled while ") + qs(s.disabledWhile);
+    describeControl(control, qs(s.title), tip);
+}
+
 }  // namespace
 
 EditorPages::EditorPages(params::EditorModel& model, QWidget* standardPage, QWidget* compactPage)
@@ -169,6 +188,7 @@ void EditorPages::build() {
         s->setRange(model_.minimum(c), model_.maximum(c));  // fixed: the settings table's range
         s->setPageStep(c == TrackBar::Sensitivity || c == TrackBar::PpmRange ? 1 : 10);
         QObject::connect(s, &QSlider::valueChanged, s, [this, c](int v) { toModel([this, c, v] { model_.setPosition(c, v); }); });
+        describeSetting(s, params::settingFor(c));
         sliders_[index(c)] = s;
     }
 
@@ -180,6 +200,8 @@ void EditorPages::build() {
         b->move(kCheckBoxPlaces[index(c)]);
         b->adjustSize();
         QObject::connect(b, &QCheckBox::toggled, b, [this, c](bool on) { toModel([this, c, on] { model_.setChecked(c, on); }); });
+        describeSetting(b, params::settingFor(c));
+        actOnEnter(b);
         checkBoxes_[index(c)] = b;
     }
 
@@ -200,6 +222,7 @@ void EditorPages::build() {
                 spinChanged(c, Aspect::Value);
             });
         });
+        describeSetting(f, params::settingFor(c));
         spins_[index(c)] = f;
     }
 
@@ -213,8 +236,13 @@ void EditorPages::build() {
         for (const auto& item : model_.items(c)) box->addItem(QString::fromStdString(item));
         QObject::connect(box, &QComboBox::currentIndexChanged, box,
                          [this, c](int i) { toModel([this, c, i] { model_.setItemIndex(c, i); }); });
+        describeSetting(box, params::settingFor(c));
+        actOnEnter(box);
         combos_[index(c)] = box;
     }
+    // On Linux a screen reader names a drop-down list by its label and speaks
+    // the chosen item as its name.
+    labels_[index(Label::LostSignal)]->setBuddy(combos_[index(Combo::LostSignal)]);
 }
 
 void EditorPages::mirrorAll() {

@@ -12,9 +12,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "gui/ClickablePicture.h"
@@ -22,10 +25,14 @@
 #include "gui/CornerButton.h"
 #include "gui/EditorPages.h"
 #include "gui/FlowWorker.h"
+#include "gui/FocusMark.h"
 #include "gui/Fonts.h"
+#include "gui/KeyboardOrder.h"
+#include "gui/ScrollBarStyle.h"
 #include "gui/SilenceWatch.h"
 #include "gui/StatusLog.h"
 #include "gui/ViewRelay.h"
+#include "gui/WindowFit.h"
 #include "core/flows/Controller.h"
 #include "servoprog/BuildSettings.h"
 #include "core/text/Printable.h"
@@ -85,6 +92,25 @@ QString shownMessage(std::string_view text) {
 }
 std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// No frame and no stop of the Tab order of its own (Tab passes through to the
+// controls, and brings each into view); its bars are the status log's.
+QScrollArea* makeScrollArea(QWidget* window) {
+    auto* area = new QScrollArea(window);
+    area->setObjectName(QStringLiteral("windowScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidgetResizable(false);
+    area->verticalScrollBar()->setStyleSheet(darkScrollBarRules());
+    area->horizontalScrollBar()->setStyleSheet(darkScrollBarRules());
+    auto* corner = new QWidget;
+    corner->setStyleSheet(QStringLiteral("background: #232323;"));
+    area->setCornerWidget(corner);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+    return area;
+}
+
 // The locale's decimal separator when it is a single ASCII character (the
 // captions are byte strings), else a point.
 char localeDecimalSeparator() {
@@ -101,15 +127,29 @@ MainWindow::MainWindow(std::unique_ptr<link::DeviceController> devices, QWidget*
     installFontSubstitutions();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    setFixedSize(746, 612);
+    setFixedSize(kWindowSize);
 
-    w_ = buildMainWindowLayout(this);
+    // The window's elements lie on a canvas of the window's size, in a scroll
+    // area that shows all of it, without bars, wherever the window fits; on a
+    // smaller screen ScreenFit makes the window smaller and the canvas scrolls.
+    scrollArea_ = makeScrollArea(this);
+    canvas_ = new QWidget;
+    canvas_->setFixedSize(kWindowSize);
+    w_ = buildMainWindowLayout(canvas_);
+    scrollArea_->setWidget(canvas_);
+    new ScreenFit(this, scrollArea_);
+
     editor_.setDecimalSeparator(localeDecimalSeparator());
     editorPages_ = std::make_unique<EditorPages>(editor_, w_.standardPage, w_.compactPage);
     // The information box and the support hot spot lie above the controls.
     w_.standardIdentity->raise();
     w_.supportLink->raise();
     showConnection(false);
+
+    const QList<QWidget*> keyboardStops = keyboardOrder(w_, *editorPages_);
+    applyKeyboardOrder(keyboardStops);
+    auto* focusMark = new FocusMark(this);
+    for (QWidget* stop : keyboardStops) focusMark->track(stop);
 
     pollTimer_ = new QTimer(this);
     pollTimer_->setObjectName(QStringLiteral("tmr1"));
@@ -152,6 +192,8 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::workerIdle() const { return worker_->idle(); }
+
+QPixmap MainWindow::picture() const { return canvas_->grab(); }
 
 void MainWindow::runModal(std::function<void()> dialog) {
     worker_->ask<bool>([dialog = std::move(dialog)] {

@@ -25,6 +25,7 @@
 #include "core/params/EditorModel.h"
 #include "core/view/View.h"
 
+class QScrollArea;
 class QTimer;
 
 namespace servoprog::flows {
@@ -66,6 +67,10 @@ public:
     flows::Controller& controller() { return *controller_; }
     params::EditorModel& editor() { return editor_; }
     const MainWindowWidgets& widgets() const { return w_; }
+
+    // The whole window as drawn, 746 x 612, also where a small screen has
+    // the window scroll part of it out of view.
+    QPixmap picture() const;
 
     // One turn of the device controller, queued on the worker: arrival and
     // unplug notifications reach the controller from there, in order with the
@@ -137,6 +142,8 @@ private:
     std::unique_ptr<SilenceWatch> devices_;
     link::SystemClock clock_;
     params::EditorModel editor_;
+    QScrollArea* scrollArea_ = nullptr;  // shows canvas_, which holds every element
+    QWidget* canvas_ = nullptr;
     MainWindowWidgets w_;
     std::unique_ptr<EditorPages> editorPages_;
     std::unique_ptr<FlowWorker> worker_;
@@ -153,5 +160,8 @@ private:
     std::atomic<bool> tickQueued_ = false;
     std::atomic<bool> pumpQueued_ = false;
 };
+
+// The size the window is drawn at, and has wherever the screen has room.
+inline constexpr QSize kWindowSize{746, 612};
 
 }  // namespace servoprog::gui

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -11,6 +12,8 @@
 #include "gui/ArtworkPaint.h"
 #include "gui/ClickablePicture.h"
 #include "gui/CornerButton.h"
+#include "gui/Describe.h"
+#include "gui/EnterKey.h"
 #include "gui/Fonts.h"
 #include "gui/StatusLog.h"
 #include "core/flows/ServoIdentity.h"
@@ -23,17 +26,19 @@ struct CommandButtonInfo {
     const char* name;
     const char* text;
     int top;
+    Qt::Key key;       // Ctrl and this key press the button
+    const char* does;  // its tooltip, with the shortcut after it
 };
 
 // Index = Command. All 80 x 28 at left 10 of the column.
 constexpr std::array<CommandButtonInfo, kCommandCount> kCommandButtons{{
-    {"vgcrnrbtnCornerButton1", "Read", 7},
-    {"vgcrnrbtnCornerButton2", "Write", 49},
-    {"vgcrnrbtnCornerButton3", "Open", 95},
-    {"vgcrnrbtnCornerButton4", "Save", 139},
-    {"vgcrnrbtnCornerButton5", "UPF", 182},
-    {"vgcrnrbtnCornerButton9", "Default", 224},
-    {"vgcrnrbtnCornerButton6", "Exit", 265},
+    {"vgcrnrbtnCornerButton1", "Read", 7, Qt::Key_R, "Reads the servo's settings into the window"},
+    {"vgcrnrbtnCornerButton2", "Write", 49, Qt::Key_W, "Writes the window's settings to the servo"},
+    {"vgcrnrbtnCornerButton3", "Open", 95, Qt::Key_O, "Opens a parameter file (*.svo) into the window"},
+    {"vgcrnrbtnCornerButton4", "Save", 139, Qt::Key_S, "Saves the window's settings to a parameter file (*.svo)"},
+    {"vgcrnrbtnCornerButton5", "UPF", 182, Qt::Key_U, "Updates the servo's firmware from a firmware file (*.sfw)"},
+    {"vgcrnrbtnCornerButton9", "Default", 224, Qt::Key_D, "Restores the servo's factory settings"},
+    {"vgcrnrbtnCornerButton6", "Exit", 265, Qt::Key_Q, "Closes the window"},
 }};
 
 struct InfoLabelInfo {
@@ -122,13 +127,26 @@ ClickablePicture* picture(QWidget* parent, const char* name, QRect geometry, con
     return p;
 }
 
-QLabel* indicator(QWidget* parent, const char* name, const QPixmap& icon) {
-    // 32 x 32 icon centred in a 25 x 25 element; not a target for the mouse.
+// A hot spot that opens a web page: clicked, or reached by Tab and pressed
+// with Space or Enter. Its tooltip shows the address.
+ClickablePicture* webLink(QWidget* parent, const char* name, QRect geometry, const QString& what,
+                          const QString& address) {
+    auto* link = picture(parent, name, geometry);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFocusPolicy(Qt::TabFocus);
+    describeControl(link, what, address);
+    return link;
+}
+
+QLabel* indicator(QWidget* parent, const char* name, const QPixmap& icon, const QString& meaning) {
+    // 32 x 32 icon centred in a 25 x 25 element; not a target for the mouse,
+    // so it shows no tooltip; a screen reader says what it means.
     auto* l = make<QLabel>(parent, name);
     l->setGeometry(kIndicatorLeft, kIndicatorTop, 25, 25);
     l->setAlignment(Qt::AlignCenter);
     l->setPixmap(icon);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->setAccessibleName(meaning);
     return l;
 }
 
@@ -142,9 +160,8 @@ void buildParameterPages(MainWindowWidgets& w) {
     w.standardBackground->setScaledContents(true);
     w.standardIdentity = infoBox(w.standardPage, "cxgrpbx2", QStringLiteral("  Servo Information  "), QStringLiteral("red"),
                          QRect(360, 232, 201, 81));
-    w.supportLink = picture(w.standardPage, "img8", QRect(408, 0, 201, 41));
-    w.supportLink->setCursor(Qt::PointingHandCursor);
-    w.supportLink->setToolTip(QString::fromUtf8(build::kSupportUrl.data(), qsizetype(build::kSupportUrl.size())));
+    w.supportLink = webLink(w.standardPage, "img8", QRect(408, 0, 201, 41), QStringLiteral("Support web page"),
+                            QString::fromUtf8(build::kSupportUrl.data(), qsizetype(build::kSupportUrl.size())));
 
     // Compact page: background drawn unscaled at the top left.
     w.compactPage = page(w.settingsPages, "cxtbsht4");
@@ -175,6 +192,14 @@ void buildCommandColumn(MainWindowWidgets& w) {
         auto* b = new CornerButton(QString::fromLatin1(info.text), w.commandColumn);
         b->setObjectName(QString::fromLatin1(info.name));
         b->setGeometry(10, info.top, 80, 28);
+        // A shortcut clicks the button, so it goes where a click goes: it is
+        // refused while another command runs, and does nothing while the
+        // button is disabled.
+        b->setShortcut(QKeySequence(Qt::CTRL | info.key));
+        describeControl(b, b->text(),
+                        QStringLiteral("%1 (%2)").arg(QString::fromLatin1(info.does),
+                                                      b->shortcut().toString(QKeySequence::NativeText)));
+        actOnEnter(b);
         w.commands[i] = b;
     }
 }
@@ -200,14 +225,17 @@ MainWindowWidgets buildMainWindowLayout(QWidget* form) {
     w.bottomBanner = picture(w.outerPage, "img2",
                      QRect(0, kOuterPage.height() - kBottomBannerHeight, 760, kBottomBannerHeight),
                      artwork::bottomBanner(QString::fromLatin1(kMakerName), maker.host() + maker.path()));
-    w.makerLink = picture(w.outerPage, "img7", QRect(600, 560, 145, 49));
-    w.makerLink->setCursor(Qt::PointingHandCursor);
-    w.makerLink->setToolTip(maker.toString());
+    w.makerLink = webLink(w.outerPage, "img7", QRect(600, 560, 145, 49), QStringLiteral("Maker's web site"),
+                          maker.toString());
 
     w.statusLog = make<StatusLog>(w.outerPage, "cxm1");
     w.statusLog->setGeometry(40, 88, 673, 129);
-    // Typing in the log is possible, but it does not take the focus at start.
-    w.statusLog->setFocusPolicy(Qt::ClickFocus);
+    // Typing in the log is possible. Tab reaches it after the commands, so it
+    // does not take the focus at start.
+    w.statusLog->setFocusPolicy(Qt::StrongFocus);
+    w.statusLog->setAccessibleName(QStringLiteral("Status log"));
+    w.statusLog->setAccessibleDescription(
+        QStringLiteral("What the adapter, the servo and the commands report, newest line last"));
 
     w.panel = make<QFrame>(w.outerPage, "rzpnl1");
     w.panel->setFrameShape(QFrame::NoFrame);
@@ -216,8 +244,10 @@ MainWindowWidgets buildMainWindowLayout(QWidget* form) {
     buildParameterPages(w);
     buildCommandColumn(w);
 
-    w.connectedIndicator = indicator(w.outerPage, "imgConn", artwork::connectedIcon());
-    w.disconnectedIndicator = indicator(w.outerPage, "imgNoConn", artwork::notConnectedIcon());
+    w.connectedIndicator =
+        indicator(w.outerPage, "imgConn", artwork::connectedIcon(), QStringLiteral("Adapter connected"));
+    w.disconnectedIndicator =
+        indicator(w.outerPage, "imgNoConn", artwork::notConnectedIcon(), QStringLiteral("No adapter connected"));
 
     for (std::size_t i = 0; i < w.hiddenButtons.size(); ++i) {
         auto* b = new QPushButton(form);

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 
 #include "gui/Fonts.h"
+#include "gui/ScrollBarStyle.h"
 
 namespace servoprog::gui {
 
@@ -14,17 +15,12 @@ StatusLog::StatusLog(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFont(arial(11));
-    setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: #2A2A2A; color: white; border: none;"
-        " selection-background-color: #6b1d1d; }"
-        "QScrollBar:vertical { background: #232323; width: 12px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #555555; min-height: 20px; border-radius: 3px; margin: 2px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
-        "QScrollBar:horizontal { background: #232323; height: 12px; margin: 0; }"
-        "QScrollBar::handle:horizontal { background: #555555; min-width: 20px; border-radius: 3px; margin: 2px; }"
-        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
-        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: #2A2A2A; color: white; border: none;"
+                                 " selection-background-color: #6b1d1d; }") +
+                  darkScrollBarRules());
+    // A stop of the window's Tab order: Tab leaves it instead of typing a tab,
+    // so the keyboard is never caught here.
+    setTabChangesFocus(true);
 }
 
 void StatusLog::appendLine(const QString& line) {

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "gui/ApplicationIdentity.h"
 #include "gui/CommandLine.h"
 #include "gui/ConfirmDialog.h"
 #ifdef SERVOPROG_DEVICE_CHANGE_FILTER
@@ -61,8 +62,7 @@ int main(int argc, char** argv) {
         line = servoprog::gui::parseCommandLine(QCoreApplication::arguments());
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("servoprog"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+    servoprog::gui::setApplicationIdentity();
     servoprog::gui::installFontSubstitutions();
     const bool interactive = line.screenshotPath.isEmpty();
 
@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
 
         if (!interactive) {
             QTimer::singleShot(kScreenshotDelayMs, &form1, [&] {
-                const bool saved = form1.grab().save(line.screenshotPath, "PNG");
+                // All of the window, also what a small screen scrolls out of view.
+                const bool saved = form1.picture().save(line.screenshotPath, "PNG");
                 if (!saved) std::fprintf(stderr, "servoprog: cannot write %s\n", qPrintable(line.screenshotPath));
                 QApplication::exit(saved ? 0 : 1);
             });

@@ -1,6 +1,7 @@
 // Helpers of the window tests: a device controller that sees no adapter (or
 // fails on demand), finding an element by its name, a window whose dialogs
-// and browser are recorded, and waiting for the window's worker thread.
+// and browser are recorded, waiting for the window's worker thread, and the
+// window shown and active on a simulated adapter.
 #pragma once
 
 #include <atomic>
@@ -16,7 +17,9 @@
 #include <QWidget>
 
 #include "gui/MainWindow.h"
+#include "gui/StatusLog.h"
 #include "core/link/Transport.h"
+#include "devices/DeviceFactory.h"
 
 namespace servoprog::gui::testing {
 
@@ -70,6 +73,33 @@ inline void recordDialogs(MainWindow& window, Recorded& rec) {
     dialogs.openFile = [](OpenFilter) { return std::optional<QString>(); };
     dialogs.saveFile = [] { return std::optional<QString>(); };
     window.setDialogs(std::move(dialogs));
+}
+
+// The window on the simulated adapter `uri`, shown and active (so that keys
+// and shortcuts reach it), once the servo has been announced and shown; its
+// dialogs are recorded in `rec`. On failure nullptr, and `failure` says why.
+inline std::unique_ptr<MainWindow> shownOnSimulator(const std::string& uri, Recorded& rec, QString& failure) {
+    std::unique_ptr<MainWindow> window;
+    try {
+        window = std::make_unique<MainWindow>(devices::makeDeviceController(uri, {}));
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("no window on %1: %2").arg(QString::fromStdString(uri), QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    recordDialogs(*window, rec);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get())) {
+        failure = QStringLiteral("the window did not become active");
+        return nullptr;
+    }
+    const auto lines = [&] { return window->widgets().statusLog->lines(); };
+    if (!QTest::qWaitFor([&] { return lines().contains(QStringLiteral("Servo plug-in!")); }, 5000) ||
+        !waitForWorker(*window)) {
+        failure = QStringLiteral("the servo was not announced within 5 s");
+        return nullptr;
+    }
+    return window;
 }
 
 }  // namespace servoprog::gui::testing

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -97,6 +99,19 @@ private slots:
         QCOMPARE(find<QGroupBox>("cxgrpbx4")->title(), QStringLiteral("Servo Information"));
         for (const char* hidden : {"btn1", "btn2", "btn3", "btn4"})
             QVERIFY(!find<QWidget>(hidden)->isVisibleTo(window.get()));
+    }
+
+    // Where the screen has room (the tests' 1920 x 1080) the window opens as
+    // drawn: 746 x 612 at (200, 200), its canvas at the corner, no scroll bar.
+    void onARoomyScreenTheWindowOpensAsDrawn() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->geometry(), QRect(200, 200, 746, 612));
+        QCOMPARE(find<QWidget>("img1")->mapTo(window.get(), QPoint(0, 0)), QPoint(0, 0));
+        auto* area = find<QScrollArea>("windowScroll");
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QCOMPARE(window->grab().toImage(), window->picture().toImage());
     }
 
     void commandColumn_data() {

@@ -15,50 +15,61 @@ using K = SettingKind;
 
 const std::vector<SettingInfo>& standardTable() {
     static const std::vector<SettingInfo> settings{
-        {.name = "angle", .model = ServoModel::Model850, .control = TrackBar::Angle, .kind = K::Integer, .minimum = 1,
+        {.name = "angle", .title = "Servo angle",
+         .model = ServoModel::Model850, .control = TrackBar::Angle, .kind = K::Integer, .minimum = 1,
          .maximum = 255, .start = 22,
          .help = "Travel (servo angle); narrow band halves it, SSR scales it by 100/247"},
-        {.name = "neutral", .model = ServoModel::Model850, .control = TrackBar::Neutral, .kind = K::Integer, .minimum = -127,
-         .maximum = 127, .help = "Neutral offset"},
-        {.name = "damping", .model = ServoModel::Model850, .control = TrackBar::Damping, .kind = K::Integer, .minimum = 50,
+        {.name = "neutral", .title = "Servo neutral",
+         .model = ServoModel::Model850, .control = TrackBar::Neutral, .kind = K::Integer, .minimum = -127,
+         .maximum = 127, .help = "Offset of the neutral (centre) position"},
+        {.name = "damping", .title = "Damping factor",
+         .model = ServoModel::Model850, .control = TrackBar::Damping, .kind = K::Integer, .minimum = 50,
          .maximum = 600, .start = 50, .help = "Damping factor"},
-        {.name = "pwm", .model = ServoModel::Model850, .control = TrackBar::PWM, .kind = K::Integer, .minimum = 100,
+        {.name = "pwm", .title = "PWM power",
+         .model = ServoModel::Model850, .control = TrackBar::PWM, .kind = K::Integer, .minimum = 100,
          .maximum = 255, .start = 100, .unit = "/255", .help = "PWM power, 100..255 stands for 39.2 % to 100 %"},
-        {.name = "sensitivity", .model = ServoModel::Model850, .control = TrackBar::Sensitivity, .kind = K::Choice,
+        {.name = "sensitivity", .title = "Sensitivity",
+         .model = ServoModel::Model850, .control = TrackBar::Sensitivity, .kind = K::Choice,
          .maximum = 3, .start = 1, .choices = {"ultra-high", "high", "medium", "low"},
          .help = "Sensitivity (dead band) step"},
-        {.name = "ppm-range", .model = ServoModel::Model850, .control = TrackBar::PpmRange, .kind = K::Choice,
+        {.name = "ppm-range", .title = "PPM range", .model = ServoModel::Model850, .control = TrackBar::PpmRange, .kind = K::Choice,
          .maximum = 2, .unit = "us", .choices = {"500-2500", "900-2100", "1100-1900"},
          .help = "Input pulse range while neither narrow band nor SSR is on"},
-        {.name = "soft-start", .model = ServoModel::Model850, .control = CheckBox::SoftStart, .kind = K::Switch,
-         .maximum = 1, .help = "Soft start"},
-        {.name = "inversion", .model = ServoModel::Model850, .control = CheckBox::Inversion, .kind = K::Switch,
+        {.name = "soft-start", .title = "Soft start", .model = ServoModel::Model850, .control = CheckBox::SoftStart, .kind = K::Switch,
+         .maximum = 1, .help = "Soft start: after power-up the servo moves slowly to its first position"},
+        {.name = "inversion", .title = "Inversion", .model = ServoModel::Model850, .control = CheckBox::Inversion, .kind = K::Switch,
          .maximum = 1, .help = "Inversion (reverse direction)"},
-        {.name = "narrow-band", .model = ServoModel::Model850, .control = CheckBox::NarrowBand, .kind = K::Switch,
+        {.name = "narrow-band", .title = "Narrow band",
+         .model = ServoModel::Model850, .control = CheckBox::NarrowBand, .kind = K::Switch,
          .maximum = 1, .help = "Narrow band input, 450~1050 us", .disabledWhile = "ssr is on"},
-        {.name = "ssr", .model = ServoModel::Model850, .control = CheckBox::SSR, .kind = K::Switch, .maximum = 1,
+        {.name = "ssr", .title = "SANWA SSR", .model = ServoModel::Model850, .control = CheckBox::SSR, .kind = K::Switch, .maximum = 1,
          .help = "SANWA SSR input, 130~470 us", .disabledWhile = "narrow-band is on"},
-        {.name = "overload", .model = ServoModel::Model850, .control = CheckBox::OverloadProtection, .kind = K::Switch,
+        {.name = "overload", .title = "Overload protection",
+         .model = ServoModel::Model850, .control = CheckBox::OverloadProtection, .kind = K::Switch,
          .maximum = 1, .help = "Overload protection (three levels)"},
-        {.name = "lost-signal", .model = ServoModel::Model850, .control = Combo::LostSignal, .kind = K::Choice,
+        {.name = "lost-signal", .title = "Lost-signal behaviour",
+         .model = ServoModel::Model850, .control = Combo::LostSignal, .kind = K::Choice,
          .maximum = 2, .choices = {"release", "keep", "neutral"},
          .help = "On lost signal: release, keep position or go to neutral position"},
-        {.name = "l1-pwm", .model = ServoModel::Model850, .control = Spin::L1PWM, .kind = K::Decimal, .minimum = 29,
+        {.name = "l1-pwm", .title = "Level 1 PWM limit",
+         .model = ServoModel::Model850, .control = Spin::L1PWM, .kind = K::Decimal, .minimum = 29,
          .maximum = 100, .step = 0.1, .start = 60, .unit = "%", .help = "Overload level 1: PWM limit",
          .disabledWhile = "overload is off"},
-        {.name = "l1-time", .model = ServoModel::Model850, .control = Spin::L1Time, .kind = K::Decimal,
+        {.name = "l1-time", .title = "Level 1 time", .model = ServoModel::Model850, .control = Spin::L1Time, .kind = K::Decimal,
          .maximum = 10.5, .step = 0.2, .start = 1.5, .unit = "s",
          .help = "Overload level 1: time (steps of 0.102 s)", .disabledWhile = "overload is off"},
-        {.name = "l2-pwm", .model = ServoModel::Model850, .control = Spin::L2PWM, .kind = K::Decimal, .minimum = 29,
+        {.name = "l2-pwm", .title = "Level 2 PWM limit",
+         .model = ServoModel::Model850, .control = Spin::L2PWM, .kind = K::Decimal, .minimum = 29,
          .maximum = 100, .step = 0.1, .start = 40, .unit = "%", .help = "Overload level 2: PWM limit",
          .disabledWhile = "overload is off"},
-        {.name = "l2-time", .model = ServoModel::Model850, .control = Spin::L2Time, .kind = K::Decimal,
+        {.name = "l2-time", .title = "Level 2 time", .model = ServoModel::Model850, .control = Spin::L2Time, .kind = K::Decimal,
          .maximum = 10.5, .step = 0.2, .start = 5, .unit = "s",
          .help = "Overload level 2: time (steps of 0.102 s)", .disabledWhile = "overload is off"},
-        {.name = "l3-pwm", .model = ServoModel::Model850, .control = Spin::L3PWM, .kind = K::Decimal, .minimum = 29,
+        {.name = "l3-pwm", .title = "Level 3 PWM limit",
+         .model = ServoModel::Model850, .control = Spin::L3PWM, .kind = K::Decimal, .minimum = 29,
          .maximum = 100, .step = 0.1, .start = 29, .unit = "%", .help = "Overload level 3: PWM limit",
          .disabledWhile = "overload is off"},
-        {.name = "l3-time", .model = ServoModel::Model850, .control = Spin::L3Time, .kind = K::Decimal,
+        {.name = "l3-time", .title = "Level 3 time", .model = ServoModel::Model850, .control = Spin::L3Time, .kind = K::Decimal,
          .maximum = 10.5, .step = 0.2, .start = 10.5, .unit = "s",
          .help = "Overload level 3: time (steps of 0.102 s)", .disabledWhile = "overload is off"},
     };
@@ -67,11 +78,13 @@ const std::vector<SettingInfo>& standardTable() {
 
 const std::vector<SettingInfo>& compactTable() {
     static const std::vector<SettingInfo> settings{
-        {.name = "pwm", .model = ServoModel::Model855, .control = TrackBar::CompactPower, .kind = K::Integer, .minimum = 100,
+        {.name = "pwm", .title = "PWM power",
+         .model = ServoModel::Model855, .control = TrackBar::CompactPower, .kind = K::Integer, .minimum = 100,
          .maximum = 255, .start = 100, .unit = "/255", .help = "PWM power, 100..255 stands for 39.2 % to 100 %"},
-        {.name = "proptl", .model = ServoModel::Model855, .control = TrackBar::ProPtl, .kind = K::Integer,
+        {.name = "proptl", .title = "ProPTL time", .model = ServoModel::Model855, .control = TrackBar::ProPtl, .kind = K::Integer,
          .maximum = 255, .start = 60, .unit = "0.1 s", .help = "ProPTL time in tenths of a second"},
-        {.name = "inversion", .model = ServoModel::Model855, .control = CheckBox::CompactInversion, .kind = K::Switch,
+        {.name = "inversion", .title = "Inversion",
+         .model = ServoModel::Model855, .control = CheckBox::CompactInversion, .kind = K::Switch,
          .maximum = 1, .help = "Inversion (reverse direction)"},
     };
     return settings;
@@ -186,17 +199,14 @@ const std::vector<SettingInfo>& allSettings() {
     return all;
 }
 
-const std::vector<SettingInfo>& settingsFor(ServoModel model) {
+const std::vector<SettingInfo>& settingsFor(int model) {
     static const std::vector<SettingInfo> none;
-    switch (codecOf(model)) {
-    case BlockCodec::Standard: return standardTable();
-    case BlockCodec::Compact: return compactTable();
-    case BlockCodec::None: return none;
-    }
+    if (model == 850) return standardTable();
+    if (model == 855) return compactTable();
     return none;
 }
 
-const SettingInfo* findSetting(ServoModel model, std::string_view name) {
+const SettingInfo* findSetting(int model, std::string_view name) {
     const std::string wanted = normalised(trimmed(name));
     for (const SettingInfo& s : settingsFor(model))
         if (s.name == wanted) return &s;
@@ -306,12 +316,17 @@ bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view rawText
     return true;
 }
 
+std::string settingRange(const SettingInfo& s) {
+    std::string range = rangeText(s);
+    if (!s.unit.empty()) range += ' ' + std::string(s.unit);
+    return range;
+}
+
 std::string describeSetting(const SettingInfo& s) {
     // Three columns: name, kind with range and unit, help.
     std::string line(s.name);
     line.resize(std::max<std::size_t>(line.size() + 2, 13), ' ');
-    std::string range = std::string(kindText(s.kind)) + ' ' + rangeText(s);
-    if (!s.unit.empty()) range += ' ' + std::string(s.unit);
+    std::string range = std::string(kindText(s.kind)) + ' ' + settingRange(s);
     range.resize(std::max<std::size_t>(range.size() + 2, 40), ' ');
     return line + range + std::string(s.help);
 }

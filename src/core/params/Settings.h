@@ -1,8 +1,9 @@
-// The servo settings, each described once: its command-line name, the editor
-// control that holds it, its kind, range, unit and help, and how a value text
-// is parsed and printed. The editor takes its ranges and start values from
-// here, servoctl lists and parses settings through it, and the window takes
-// its ranges from the editor.
+// The servo settings, each described once: its command-line name and title,
+// the editor control that holds it, its kind, range, unit and help, and how a
+// value text is parsed and printed. The editor takes its ranges and start
+// values from here, servoctl lists and parses settings through it, and the
+// window takes its ranges from the editor and its tooltips and screen-reader
+// names from here.
 #pragma once
 
 #include <string>
@@ -26,6 +27,7 @@ using SettingControl = std::variant<TrackBar, CheckBox, Combo, Spin>;
 
 struct SettingInfo {
     std::string_view name;  // "angle", "ppm-range", "l1-pwm", ...
+    std::string_view title;  // the setting in words, as a screen reader names its control: "Servo angle"
     ServoModel model = ServoModel::None;
     SettingControl control;
     SettingKind kind;
@@ -63,6 +65,10 @@ std::string formatSetting(const EditorModel& editor, const SettingInfo& setting)
 // of range, or would change a control that is disabled is an error: the editor is
 // left alone, error is set and false returned.
 bool applySetting(EditorModel& editor, const SettingInfo& setting, std::string_view text, std::string& error);
+
+// The values a setting takes, with its unit: "1..255", "29..100 %",
+// "500-2500|900-2100|1100-1900 us", "on|off".
+std::string settingRange(const SettingInfo& setting);
 
 // A line of help for a setting, e.g. "angle  integer 1..255  Travel ...".
 std::string describeSetting(const SettingInfo& setting);
