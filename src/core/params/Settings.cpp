@@ -199,14 +199,17 @@ const std::vector<SettingInfo>& allSettings() {
     return all;
 }
 
-const std::vector<SettingInfo>& settingsFor(int model) {
+const std::vector<SettingInfo>& settingsFor(ServoModel model) {
     static const std::vector<SettingInfo> none;
-    if (model == 850) return standardTable();
-    if (model == 855) return compactTable();
+    switch (codecOf(model)) {
+    case BlockCodec::Standard: return standardTable();
+    case BlockCodec::Compact: return compactTable();
+    case BlockCodec::None: return none;
+    }
     return none;
 }
 
-const SettingInfo* findSetting(int model, std::string_view name) {
+const SettingInfo* findSetting(ServoModel model, std::string_view name) {
     const std::string wanted = normalised(trimmed(name));
     for (const SettingInfo& s : settingsFor(model))
         if (s.name == wanted) return &s;
