@@ -1,7 +1,7 @@
 # Turns a program's --help text into the body of a manual page (roff), so the
 # page says what --help says. Used by make-man-page.sh.
 #
-#   awk -v name=PROGRAM -v level=page [-v commands=MARK] -f help2roff.awk HELP.txt
+#   awk -v name=PROGRAM -v level=page [-v summary=TEXT] [-v commands=MARK] -f help2roff.awk HELP.txt
 #   awk -v name=PROGRAM -v level=command [-v page_help=HELP.txt] -f help2roff.awk COMMAND-HELP.txt
 #
 # level=page: the page after its NAME section: SYNOPSIS, DESCRIPTION, one
@@ -225,9 +225,11 @@ function handle(line) {
         heading_out(substr(line, 1, length(line) - 1))
     } else if (line ~ /^[^ ]/) {
         if (in_synopsis) {
-            # Text right after the usage line (as Qt prints it) describes the program.
-            print ".SH DESCRIPTION"
+            # Text right after the usage line (as Qt prints it) describes the
+            # program; when it is the NAME section's summary, it is said already.
             in_synopsis = 0
+            if (line == summary || line == summary ".") return
+            print ".SH DESCRIPTION"
         }
         if (level == "page" && after_blank && paragraph == "" && match(line, /^[A-Z][a-z]+( [a-z]+)?: /)) {
             heading_out(substr(line, 1, RLENGTH - 2))

@@ -49,10 +49,10 @@ done <"$work/commands"
     printf '.TH %s 1 "%s" "%s" "User Commands"\n' "$upper" "$date" "$version"
     printf '.SH NAME\n%s \\- %s\n' "$name" "$(printf '%s' "$summary" | sed 's/\\/\\e/g; s/-/\\-/g')"
     if [ -s "$work/commands" ]; then
-        awk -v name="$name" -v level=page -v commands=@COMMANDS@ -f "$here/help2roff.awk" "$work/help.txt" |
+        awk -v name="$name" -v level=page -v summary="$summary" -v commands=@COMMANDS@ -f "$here/help2roff.awk" "$work/help.txt" |
             sed -e "/^@COMMANDS@\$/{r $work/commands.roff" -e 'd}'
     else
-        awk -v name="$name" -v level=page -f "$here/help2roff.awk" "$work/help.txt"
+        awk -v name="$name" -v level=page -v summary="$summary" -f "$here/help2roff.awk" "$work/help.txt"
     fi
     if [ $# -gt 0 ]; then
         printf '.SH "SEE ALSO"\n'

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string_view>

@@ -24,7 +24,7 @@ source "$script" || { echo "FAIL: $script does not load" >&2; exit 1; }
 
 # Completes LINE with the cursor at its end; the offers go to $offered, one a line.
 complete_line() {
-    local line=$1 word= c i
+    local line=$1 word='' c i
     COMP_LINE=$line
     COMP_POINT=${#line}
     COMP_WORDS=()
@@ -54,10 +54,10 @@ check() {
     local line=$1 wanted=$2 unwanted=${3-} word
     complete_line "$line"
     for word in $wanted; do
-        grep -qxF -- "$word" <<<"$offered" || fail "'$line' does not offer '$word' (offers: $(echo $offered))"
+        grep -qxF -- "$word" <<<"$offered" || fail "'$line' does not offer '$word' (offers: ${offered//$'\n'/ })"
     done
     for word in $unwanted; do
-        grep -qxF -- "$word" <<<"$offered" && fail "'$line' offers '$word' (offers: $(echo $offered))"
+        grep -qxF -- "$word" <<<"$offered" && fail "'$line' offers '$word' (offers: ${offered//$'\n'/ })"
     done
 }
 
