@@ -1,5 +1,6 @@
 # Quick start:  make demo  (the window on a simulated adapter)   make test  (everything)
 BUILD ?= build
+PKG_BUILD ?= build-package
 SAN_BUILD ?= build-sanitize
 WIN_BUILD ?= build-windows
 FUZZ_BUILD ?= build-fuzz
@@ -61,12 +62,20 @@ test-sanitize: deps
 	cd $(SAN_BUILD) && QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE kernel
 
-# The Debian package, into $(BUILD)/servoprog_<version>_<arch>.deb.
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, into $(PKG_BUILD)/servoprog_<version>_<arch>.deb: a build folder of its own that
+# builds only what the package ships (no tests, no benchmarks), with Debian's hardening flags.
+# _FORTIFY_SOURCE marks fread's result as one to use; the reads that ignore it on purpose (a short read
+# leaves zeros) would warn, hence -Wno-unused-result here.
+package: deps
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	cmake -S . -B $(PKG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSERVOPROG_TESTS=OFF -DSERVOPROG_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS) -Wno-unused-result" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(PKG_BUILD) -j $(JOBS)
+	cd $(PKG_BUILD) && cpack -G DEB
 
 demo: build
 	$(BUILD)/src/gui/servoprog --device sim
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(PKG_BUILD) $(SAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)

@@ -11,8 +11,8 @@ set(SERVOPROG_SCREENSHOT_URL "${SERVOPROG_HOMEPAGE_URL}screenshot.png" CACHE STR
 set(SERVOPROG_DEVELOPER_NAME "servoprog developers" CACHE STRING "Who makes servoprog")
 set(SERVOPROG_MAINTAINER "servoprog developers <maintainers@servoprog.example.org>" CACHE STRING
     "Maintainer field of the Debian package")
-# Date of the release that project(VERSION) names; bump both together.
-set(SERVOPROG_RELEASE_DATE "2026-12-12")
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseDate.cmake)
+servoprog_release_date(${SERVOPROG_RELEASE_DATE} SERVOPROG_RELEASE)
 
 set(servoprog_packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
 
@@ -58,17 +58,21 @@ endif()
 if(NOT UNIX OR APPLE)
   return()
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/PackageDocs.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME servoprog)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${SERVOPROG_DEVELOPER_NAME}")
 set(CPACK_PACKAGE_CONTACT "${SERVOPROG_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Debian wants the lines of the long description within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "servoprog reads, edits and writes the settings of digital hobby servos, restores their factory
-settings, saves and loads parameter files and replaces their firmware. It comes as a window
-(servoprog), a command line for scripts (servoctl) and a simulated adapter (servosim).
-A udev rule lets the user at the seat open the adapter without root.")
+    "servoprog reads, edits and writes the settings of digital hobby servos,
+restores their factory settings, saves and loads parameter files and replaces
+their firmware, through a USB HID programming adapter. It comes as a window
+(servoprog), a command line for scripts (servoctl) and a simulated adapter
+(servosim). A udev rule lets the user sitting at the machine open the adapter
+without root.")
 set(CPACK_STRIP_FILES TRUE)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "cli/CommandRegistry.h"
+#include "cli/CompletionWords.h"
 #include "cli/SettingsOutput.h"
 #include "devices/DeviceFactory.h"
 #include "core/files/NewFile.h"
@@ -19,6 +20,7 @@ using namespace servoprog::cli;
 int main(int argc, char** argv) {
     servoprog::files::letWritesFailAtTheFileSizeLimit();
     CLI::App app{"servoctl - program digital hobby servos through the USB programming adapter"};
+    app.name("servoctl");  // the usage lines then read "servoctl [OPTIONS]", "servoctl read [OPTIONS]"
     app.set_version_flag("--version", std::string("servoctl ") + std::string(servoprog::build::kVersion));
     app.require_subcommand(1);
     app.fallthrough();
@@ -55,6 +57,13 @@ int main(int argc, char** argv) {
     std::stable_sort(commands.begin(), commands.end(),
                      [](const RegisteredCommand& a, const RegisteredCommand& b) { return a.order < b.order; });
     for (auto& command : commands) command.setup(app, globals, exitStatus);
+    // Hidden: the words the build puts into the shell completion scripts.
+    app.add_flag_callback("--completion-words", [&app] {
+           std::cout << completionWords(app);
+           throw CliExit(kExitOk);
+       })
+        ->group("")
+        ->trigger_on_parse();
 
     // "--trace" alone means stderr; CLI11 options take a value, so say it.
     std::vector<std::string> args(argv + 1, argv + argc);

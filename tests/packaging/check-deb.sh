@@ -2,7 +2,10 @@
 # Builds the Debian package from this build tree, unpacks it into a scratch
 # root the way dpkg would lay it out, and checks what a user's system gets:
 # the programs, the udev rule, the desktop entry, the icons, the AppStream data,
-# the control fields and the maintainer scripts.
+# the control fields, the maintainer scripts, the copyright file, the
+# changelog, the manual pages and the shell completion; then lintian, which
+# must find no error and no warning. Every date the package carries is the
+# release date recorded beside the version in CMakeLists.txt.
 #
 #   check-deb.sh CPACK CPACK_CONFIG SCRATCH SOURCE_DIR VERSION APP_ID GUI "PNG_SIZES"
 set -eu
@@ -12,6 +15,10 @@ cpack=$1 config=$2 scratch=$3 source_dir=$4 version=$5 app_id=$6 gui=$7 png_size
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 contains() { case "$1" in *"$2"*) return 0;; *) return 1;; esac; }
+
+# The release date, as CMakeLists.txt records it beside project(VERSION).
+release_date=$(sed -n 's/^set(SERVOPROG_RELEASE_DATE \([0-9-]*\))$/\1/p' "$source_dir/CMakeLists.txt")
+[ -n "$release_date" ] || fail "CMakeLists.txt records no SERVOPROG_RELEASE_DATE beside the version"
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -110,7 +117,9 @@ if [ "$gui" = ON ]; then
 
     if [ -f "$metainfo" ]; then
         grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
-        grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
+        grep -q "<release version=\"$version\" date=\"$release_date\"" "$metainfo" ||
+            fail "metainfo has no release $version dated $release_date"
+        grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "metainfo names no project licence"
         grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
             fail "metainfo does not launch $app_id.desktop"
         grep -q '<content_rating' "$metainfo" || fail "metainfo has no content rating"
@@ -119,6 +128,51 @@ if [ "$gui" = ON ]; then
     else
         fail "AppStream metainfo missing: $metainfo"
     fi
+fi
+
+# --- copyright, changelog, manual pages, completion -------------------------
+doc=$root/usr/share/doc/servoprog
+if [ -f "$doc/copyright" ]; then
+    head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "copyright is not in Debian's machine-readable format"
+    grep -qx 'License: MIT' "$doc/copyright" || fail "copyright names no MIT licence"
+    grep -q '^ Permission is hereby granted' "$doc/copyright" || fail "copyright lacks the licence text"
+    grep -qx "Copyright: ${release_date%%-*} .*" "$doc/copyright" || fail "copyright is not of the release year"
+else
+    fail "no copyright file: $doc/copyright"
+fi
+# The package has no Debian revision: Debian calls it native, with changelog.gz.
+if [ -f "$doc/changelog.gz" ]; then
+    entry=$(gzip -dc "$doc/changelog.gz")
+    [ "$(printf '%s\n' "$entry" | head -n 1)" = "servoprog ($version) unstable; urgency=medium" ] ||
+        fail "changelog does not open with version $version: $(printf '%s\n' "$entry" | head -n 1)"
+    signed=$(LC_ALL=C date -u -d "$release_date" '+%a, %d %b %Y 00:00:00 +0000')
+    printf '%s\n' "$entry" | grep -q "^ -- .*>  $signed\$" || fail "changelog entry is not dated $signed"
+else
+    fail "no changelog: $doc/changelog.gz"
+fi
+for program in $programs; do
+    page=$root/usr/share/man/man1/$program.1.gz
+    gzip -dc "$page" 2>/dev/null | grep -q "^\.TH $(echo "$program" | tr '[:lower:]' '[:upper:]') 1 \"$release_date\"" ||
+        fail "no manual page of $program dated $release_date: $page"
+done
+bash_completion=$root/usr/share/bash-completion/completions/servoctl
+zsh_completion=$root/usr/share/zsh/vendor-completions/_servoctl
+grep -q '^complete -F _servoctl servoctl$' "$bash_completion" 2>/dev/null ||
+    fail "no bash completion for servoctl: $bash_completion"
+head -n 1 "$zsh_completion" 2>/dev/null | grep -qx '#compdef servoctl' ||
+    fail "no zsh completion for servoctl: $zsh_completion"
+
+# --- lintian -------------------------------------------------------------
+# Errors and warnings fail the package; overrides, each with its reason, would
+# be shipped in usr/share/lintian/overrides/servoprog.
+if command -v lintian >/dev/null 2>&1; then
+    lintian_status=0
+    lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 || lintian_status=$?
+    grep -v 'running with root privileges' "$scratch/lintian.log" >&2 || true
+    [ "$lintian_status" -eq 0 ] || fail "lintian finds errors or warnings in $(basename "$deb")"
+else
+    fail "lintian is missing (scripts/install-deps installs it)"
 fi
 
 if [ "$failures" -ne 0 ]; then
