@@ -108,7 +108,7 @@ private:
         std::set<std::string_view> named;
         std::set<int> models;
         for (const auto& s : params::allSettings()) {
-            models.insert(s.model);
+            models.insert(params::modelNumber(s.model));
             if (!named.insert(s.name).second) continue;
             text_ += "setting " + std::string(s.name) + " " + oneLine(std::string(s.help)) + "\n";
             std::vector<std::string_view> words = s.choices;
