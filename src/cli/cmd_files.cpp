@@ -5,6 +5,7 @@
 #include "cli/CliSession.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Output.h"
+#include "cli/Assignments.h"
 #include "cli/SettingsOutput.h"
 
 namespace servoprog::cli {
@@ -54,6 +55,7 @@ CommandRegistration setCommand(70, [](CLI::App& app, GlobalOptions&, int& exitSt
     cmd->footer("Examples:\n  servoctl set tuned.svo angle=120 neutral=-3\n  servoctl set tuned.svo overload=on "
                 "l1-pwm=55 l1-time=2.0\n\n" + settingsHelp());
     cmd->callback([&exitStatus, file, model, assignments] {
+        checkAssignments(*assignments, {*model});
         CliSession session(CliSession::Offline{});
         openInto(session, *file, *model);
         applyAssignments(session.editor(), *model, *assignments);

@@ -3,11 +3,15 @@
 
 #include <cstdio>
 
+#include "cli/Assignments.h"
 #include "cli/CliSession.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Output.h"
+#include "cli/ParameterFileCheck.h"
 #include "cli/SettingsOutput.h"
+#include "core/files/FileReplacement.h"
 #include "core/files/SvoFile.h"
+#include "core/flows/ParameterFiles.h"
 #include "core/params/Settings.h"
 
 namespace servoprog::cli {
@@ -22,8 +26,19 @@ void identityFields(Record& r, CliSession& session) {
     if (poll.servoModel == 850) r.push_back({"manufacture", poll.servoManufacture});
 }
 
-void saveBlock(const std::string& path, std::array<std::uint8_t, 95> block) {
-    if (files::saveSvo(path, block, [] {}) != files::SvoResult::Ok) {
+// The file that read -o replaces, made ready before the device is opened, so
+// that a target that cannot be written ends the command before the servo is read.
+std::unique_ptr<files::FileReplacement> prepareOutput(const std::string& path) {
+    auto output = std::make_unique<files::FileReplacement>(path);
+    const files::ReplaceResult opened = output->open();
+    if (opened == files::ReplaceResult::Ok) return output;
+    // Naming something that is no file to replace is a usage error; the rest are failures.
+    const bool usage = opened == files::ReplaceResult::NotAFile || opened == files::ReplaceResult::OpenStream;
+    throw CliExit(usage ? kExitUsage : kExitFailed, flows::saveErrorText(opened, *output, path));
+}
+
+void saveBlock(files::FileReplacement& output, const std::string& path, std::array<std::uint8_t, 95> block) {
+    if (!output.write(block.data(), block.size()) || output.commit(block.size()) != files::ReplaceResult::Ok) {
         throw CliExit(kExitFailed, "cannot write file " + path + "; nothing was changed there");
     }
 }
@@ -36,6 +51,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
     cmd->add_flag("--json", *json, "Print one JSON object");
     cmd->footer("Examples:\n  servoctl read\n  servoctl read -o my-servo.svo --json");
     cmd->callback([&globals, &exitStatus, out, json] {
+        const auto output = out->empty() ? nullptr : prepareOutput(*out);
         CliSession session(globals);
         session.start();
         const auto outcome = session.controller().readSettings();
@@ -49,7 +65,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
         identityFields(r, session);
         appendSettings(r, session.editor(), model);
         printRecord(r, *json);
-        if (!out->empty()) saveBlock(*out, session.controller().lastReadBlock());
+        if (output) saveBlock(*output, *out, session.controller().lastReadBlock());
         exitStatus = kExitOk;
     });
 });
@@ -67,6 +83,8 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
                 "soft-start=on\n  servoctl write tuned.svo --set neutral=-4\n\n" + settingsHelp());
     cmd->callback([&globals, &exitStatus, file, sets, verify] {
         if (file->empty() && sets->empty()) throw CliExit(kExitUsage, "write needs a FILE.svo or --set NAME=VALUE");
+        if (!file->empty()) requireParameterFile(*file);
+        checkAssignments(*sets, kModelsWithSettings);
         CliSession session(globals);
         session.start();
         auto& controller = session.controller();

@@ -63,6 +63,10 @@ std::string formatSetting(const EditorModel& editor, const SettingInfo& setting)
 // left alone, error is set and false returned.
 bool applySetting(EditorModel& editor, const SettingInfo& setting, std::string_view text, std::string& error);
 
+// What applySetting checks before it looks at the editor: the text parses and
+// lies in the setting's range. False, with the same error, when it does not.
+bool checkSettingValue(const SettingInfo& setting, std::string_view text, std::string& error);
+
 // A line of help for a setting, e.g. "angle  integer 1..255  Travel ...".
 std::string describeSetting(const SettingInfo& setting);
 
