@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/Assignments.h"
 #include "cli/CliSession.h"
@@ -26,19 +27,20 @@ void identityFields(Record& r, CliSession& session) {
     if (poll.servoModel == 850) r.push_back({"manufacture", poll.servoManufacture});
 }
 
-// The file that read -o replaces, made ready before the device is opened, so
-// that a target that cannot be written ends the command before the servo is read.
-std::unique_ptr<files::FileReplacement> prepareOutput(const std::string& path) {
-    auto output = std::make_unique<files::FileReplacement>(path);
-    const files::ReplaceResult opened = output->open();
-    if (opened == files::ReplaceResult::Ok) return output;
+// Whether read -o can replace `path`, found out before the device is opened
+// (the check creates its temporary file and removes it again), so that a
+// target that cannot be written ends the command before the servo is read.
+void checkOutput(const std::string& path) {
+    files::FileReplacement probe{std::filesystem::path(path)};
+    const files::ReplaceResult opened = probe.open();
+    if (opened == files::ReplaceResult::Ok) return;
     // Naming something that is no file to replace is a usage error; the rest are failures.
     const bool usage = opened == files::ReplaceResult::NotAFile || opened == files::ReplaceResult::OpenStream;
-    throw CliExit(usage ? kExitUsage : kExitFailed, flows::saveErrorText(opened, *output, path));
+    throw CliExit(usage ? kExitUsage : kExitFailed, flows::saveErrorText(opened, probe, path));
 }
 
-void saveBlock(files::FileReplacement& output, const std::string& path, std::array<std::uint8_t, 95> block) {
-    if (!output.write(block.data(), block.size()) || output.commit(block.size()) != files::ReplaceResult::Ok) {
+void saveBlock(const std::string& path, std::array<std::uint8_t, 95> block) {
+    if (files::saveSvo(path, block, [] {}) != files::SvoResult::Ok) {
         throw CliExit(kExitFailed, "cannot write file " + path + "; nothing was changed there");
     }
 }
@@ -51,7 +53,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
     cmd->add_flag("--json", *json, "Print one JSON object");
     cmd->footer("Examples:\n  servoctl read\n  servoctl read -o my-servo.svo --json");
     cmd->callback([&globals, &exitStatus, out, json] {
-        const auto output = out->empty() ? nullptr : prepareOutput(*out);
+        if (!out->empty()) checkOutput(*out);
         CliSession session(globals);
         session.start();
         const auto outcome = session.controller().readSettings();
@@ -65,7 +67,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
         identityFields(r, session);
         appendSettings(r, session.editor(), model);
         printRecord(r, *json);
-        if (output) saveBlock(*output, *out, session.controller().lastReadBlock());
+        if (!out->empty()) saveBlock(*out, session.controller().lastReadBlock());
         exitStatus = kExitOk;
     });
 });

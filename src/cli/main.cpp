@@ -28,7 +28,7 @@ void addOptionNames(const CLI::App& app, std::vector<std::string>& names) {
 
 // A word of the command line that CLI11 could not place, said in the user's
 // terms with the name that was probably meant; empty when there is none.
-std::string unplacedWord(const CLI::App& app) {
+std::string unplacedWord(const CLI::App& app, const CLI::ParseError& error) {
     const std::vector<std::string> unplaced = app.remaining(true);
     const auto chosen = app.get_subcommands();
     for (const auto& word : unplaced) {
@@ -49,7 +49,8 @@ std::string unplacedWord(const CLI::App& app) {
             return "unknown command '" + word + "'" + suggestion(word, commands, " (servoctl --help lists them)");
         }
     }
-    if (chosen.empty() && unplaced.empty()) return "a command is required (servoctl --help lists them)";
+    const bool commandMissing = chosen.empty() && dynamic_cast<const CLI::RequiredError*>(&error) != nullptr;
+    if (commandMissing && unplaced.empty()) return "a command is required (servoctl --help lists them)";
     return {};
 }
 
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        if (const std::string unplaced = unplacedWord(app); !unplaced.empty()) {
+        if (const std::string unplaced = unplacedWord(app, e); !unplaced.empty()) {
             std::cerr << "Error: " << servoprog::text::printable(unplaced) << "\n";
             return kExitUsage;
         }

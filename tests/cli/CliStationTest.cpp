@@ -64,8 +64,8 @@ TEST_F(StationProcess, SigtermWhileWaitingForAServoEndsWithTheTotal) {
     // Waiting for the second servo: the first is done and out again.
     ASSERT_TRUE(waitForStatus("Waiting for servo ", 2)) << slurp(dir / "err.txt");
     EXPECT_EQ(signalAndWait(SIGTERM), 0) << slurp(dir / "err.txt");
-    EXPECT_NE(slurp(dir / "err.txt").find("Remove servo 42.\nServo remove!\nWaiting for servo 43...\n"), std::string::npos)
-        << slurp(dir / "err.txt");
+    const std::string err = slurp(dir / "err.txt");
+    EXPECT_NE(err.find("Remove servo 42.\nServo remove!\nWaiting for servo 43...\n"), std::string::npos) << err;
 
     const std::string out = slurp(dir / "out.txt");
     EXPECT_EQ(out.rfind("#42  ONE ", 0), 0u) << out;

@@ -27,7 +27,8 @@ TEST_F(ServoctlProcess, UsageErrorsComeBeforeTheDeviceIsOpened) {
     writeFile("fw.sfw", std::string(32, 'x'));
     fs::create_directory(dir / "folder");
     ASSERT_EQ(::mkfifo(file("pipe.csv").c_str(), 0600), 0);
-    writeFile("old.csv", "time,count,name,firmware,date,settings,result\n\"t\",\"1\",\"A\",\"V1\",\"d\",\"h\",\"PASS\"\n");
+    writeFile("old.csv",
+              "time,count,name,firmware,date,settings,result\n\"t\",\"1\",\"A\",\"V1\",\"d\",\"h\",\"PASS\"\n");
     writeFile("cut.csv", "time,count,name,firmware,date,settings,result,file,run\n\"t\",\"1\",\"A");
     writeFile("nocount.csv", "time,count,name,firmware,date,settings,result,file,run\n\"t\",\"one\"\n");
     const std::string logColumns = "time,count,name,firmware,date,settings,result,file,run";
@@ -57,10 +58,13 @@ TEST_F(ServoctlProcess, UsageErrorsComeBeforeTheDeviceIsOpened) {
         {{"batch"}, "Error: file is required"},
         {{"batch", svo, "--count", "many"}, "Error: "},
         {{"batch", svo, "--log", file("folder")}, "Error: cannot append to " + file("folder") + ": it is a folder"},
-        {{"batch", svo, "--log", file("pipe.csv")}, "Error: cannot append to " + file("pipe.csv") + ": it is a named pipe"},
+        {{"batch", svo, "--log", file("pipe.csv")},
+         "Error: cannot append to " + file("pipe.csv") + ": it is a named pipe"},
         {{"batch", svo, "--log", file("old.csv")},
-         "Error: cannot append to " + file("old.csv") + ": its columns are not " + logColumns + "; give --log a new file"},
-        {{"batch", svo, "--log", file("cut.csv")}, "Error: cannot append to " + file("cut.csv") + ": its last row is cut short"},
+         "Error: cannot append to " + file("old.csv") + ": its columns are not " + logColumns +
+             "; give --log a new file"},
+        {{"batch", svo, "--log", file("cut.csv")},
+         "Error: cannot append to " + file("cut.csv") + ": its last row is cut short"},
         {{"batch", svo, "--log", file("nocount.csv")}, ": the count of its last row is not a number"},
         {{"batch", svo, "--update", file("missing.sfw")}, "Error: cannot open file " + file("missing.sfw")},
         {{"update", file("fw.sfw"), "--key", "12"}, "Error: --key needs exactly 32 hexadecimal digits"},
