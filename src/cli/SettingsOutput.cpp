@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/CommandRegistry.h"
 #include "core/params/Settings.h"
 
 namespace servoprog::cli {
@@ -29,26 +28,6 @@ void appendSettings(Record& record, const params::EditorModel& editor, params::S
         const bool numeric = s.kind == params::SettingKind::Integer || s.kind == params::SettingKind::Decimal;
         const std::string value = params::formatSetting(editor, s);
         record.push_back({std::string(s.name), value, numeric, withUnit(s, value)});
-    }
-}
-
-void applyAssignments(params::EditorModel& editor, params::ServoModel model, const std::vector<std::string>& assignments) {
-    if (params::settingsFor(model).empty()) {
-        throw CliExit(kExitUsage, "the servo model " + std::to_string(params::modelNumber(model)) + " has no settings to change");
-    }
-    for (const auto& a : assignments) {
-        const auto eq = a.find('=');
-        if (eq == std::string::npos) throw CliExit(kExitUsage, "'" + a + "' is not NAME=VALUE");
-        const std::string name = a.substr(0, eq);
-        const auto* setting = params::findSetting(model, name);
-        if (setting == nullptr) {
-            throw CliExit(kExitUsage, "unknown setting '" + name + "' for model " + std::to_string(params::modelNumber(model)) +
-                                          " (see servoctl --help)");
-        }
-        std::string error;
-        if (!params::applySetting(editor, *setting, a.substr(eq + 1), error)) {
-            throw CliExit(kExitUsage, name + ": " + error);
-        }
     }
 }
 

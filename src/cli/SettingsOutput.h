@@ -11,10 +11,6 @@ namespace servoprog::cli {
 // Text output carries the unit; JSON gives numbers bare.
 void appendSettings(Record& record, const params::EditorModel& editor, params::ServoModel model);
 
-// Applies NAME=VALUE texts in order through the editor, as a user's changes.
-// Throws CliExit(kExitUsage) naming the first bad one.
-void applyAssignments(params::EditorModel& editor, params::ServoModel model, const std::vector<std::string>& assignments);
-
 // Help text listing every setting with its range and unit.
 std::string settingsHelp();
 

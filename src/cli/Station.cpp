@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 #include <thread>
 
 #include "cli/CommandRegistry.h"
@@ -58,6 +57,7 @@ Station::Wait Station::waitForPlugIn() {
 Station::Wait Station::waitForRemoval() {
     auto& poll = session_.controller().pollState();
     while (poll.servoPresent || poll.pollBusy) {
+        if (interrupted) return Wait::Stopped;
         if (!adapterPresent()) return Wait::AdapterLost;
         tickAndPump();
     }
@@ -107,35 +107,34 @@ std::string Station::settingsHash() const {
     return text;
 }
 
-void Station::report(unsigned index, const std::optional<std::string>& failure) {
+void Station::report(unsigned number, const std::optional<std::string>& failure) {
     const auto& poll = session_.controller().pollState();
-    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", index, text::printable(poll.servoName).c_str(),
+    const std::string result = failure ? "FAIL " + *failure : "PASS";
+    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", number, text::printable(poll.servoName).c_str(),
                  text::printable(poll.servoFirmware).c_str(), text::printable(poll.servoManufacture).c_str(),
-                 text::printable(failure ? "FAIL " + *failure : "PASS").c_str());
+                 text::printable(result).c_str());
     std::fflush(out_);
-    if (options_.csvLog) appendCsv(index, failure);
+    if (options_.log) {
+        options_.log->append(
+            {utcNow(), number, poll.servoName, poll.servoFirmware, poll.servoManufacture, settingsHash(), result});
+    }
 }
 
-void Station::appendCsv(unsigned index, const std::optional<std::string>& failure) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const bool fresh = !fs::exists(*options_.csvLog, ec) || fs::file_size(*options_.csvLog, ec) == 0;
-    std::FILE* csv = std::fopen(options_.csvLog->c_str(), "ab");
-    if (csv == nullptr) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);
-    const auto& poll = session_.controller().pollState();
-    if (fresh) std::fputs("time,count,name,firmware,date,settings,result\n", csv);
-    const std::string row =
-        csvField(utcNow()) + "," + csvField(std::to_string(index)) + "," + csvField(poll.servoName) + "," +
-        csvField(poll.servoFirmware) + "," + csvField(poll.servoManufacture) + "," + csvField(settingsHash()) + "," +
-        csvField(failure ? "FAIL " + *failure : "PASS") + "\n";
-    std::fputs(row.c_str(), csv);
-    if (std::fclose(csv) != 0) throw CliExit(kExitFailed, "cannot append to " + *options_.csvLog);
+// "Waiting for servo 3 of 5...": the servo's number, and with --count where
+// this run stands, when a log's count makes the two differ.
+std::string Station::waitingLine(unsigned index) const {
+    const unsigned number = firstNumber() + index - 1;
+    std::string line = "Waiting for servo " + std::to_string(number);
+    if (options_.count != 0) {
+        const std::string ofCount = std::to_string(index) + " of " + std::to_string(options_.count);
+        line += number == index ? " of " + std::to_string(options_.count) : " (" + ofCount + ")";
+    }
+    return line + "...";
 }
 
 StationResult Station::run() {
     for (unsigned index = 1; options_.count == 0 || index <= options_.count; ++index) {
-        session_.view().note("Waiting for servo " + std::to_string(index) +
-                             (options_.count ? " of " + std::to_string(options_.count) : std::string()) + "...");
+        session_.view().note(waitingLine(index));
         const Wait plugged = waitForPlugIn();
         if (plugged == Wait::AdapterLost) {
             result_.adapterLost = true;
@@ -143,17 +142,17 @@ StationResult Station::run() {
         }
         if (plugged == Wait::Stopped) break;
 
+        const unsigned number = firstNumber() + index - 1;
         const auto failure = programOne();
         ++result_.programmed;
         (failure ? result_.failed : result_.passed)++;
-        report(index, failure);
+        report(number, failure);
         if (options_.count != 0 && index == options_.count) break;
 
-        if (!interrupted) session_.view().note("Remove servo " + std::to_string(index) + ".");
-        if (waitForRemoval() == Wait::AdapterLost) {
-            result_.adapterLost = true;
-            break;
-        }
+        if (!interrupted) session_.view().note("Remove servo " + std::to_string(number) + ".");
+        const Wait removed = waitForRemoval();
+        if (removed == Wait::AdapterLost) result_.adapterLost = true;
+        if (removed != Wait::Gone) break;
     }
     std::fprintf(out_, "Total: %u programmed, %u passed, %u failed\n", result_.programmed, result_.passed,
                  result_.failed);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/CliSession.h"
+#include "cli/StationLog.h"
 
 namespace servoprog::cli {
 
@@ -18,7 +19,7 @@ struct StationOptions {
     unsigned count = 0;                   // servos to program; 0 = until Ctrl-C
     std::optional<std::string> firmware;  // .sfw to update each servo with first
     bool confirmUnknownModule = false;    // --yes: answer the module question with Yes
-    std::optional<std::string> csvLog;    // --log FILE.csv
+    const StationLog* log = nullptr;      // --log FILE.csv; its count goes on from its last row
 };
 
 struct StationResult {
@@ -31,11 +32,13 @@ struct StationResult {
 class Station {
 public:
     Station(CliSession& session, StationOptions options, std::FILE* out = stdout);
-    // Runs until `count` servos are done, Ctrl-C arrives between servos, or
-    // the adapter goes away.
+    // Runs until `count` servos are done, Ctrl-C (or SIGTERM) arrives, or the
+    // adapter goes away. A servo being programmed when the signal comes is
+    // finished and reported first.
     StationResult run();
 
-    // Set from the SIGINT handler; checked between servos.
+    // Set from the SIGINT and SIGTERM handler; checked between servos and
+    // while one waits to be plugged in or pulled out.
     static volatile std::sig_atomic_t interrupted;
 
 private:
@@ -46,8 +49,10 @@ private:
     bool adapterPresent() const;
     std::optional<std::string> programOne();  // nullopt = PASS, else the reason it failed
     std::string settingsHash() const;
-    void report(unsigned index, const std::optional<std::string>& failure);
-    void appendCsv(unsigned index, const std::optional<std::string>& failure);
+    void report(unsigned number, const std::optional<std::string>& failure);
+    std::string waitingLine(unsigned index) const;
+    // The number of this run's first servo: one past the log's last count.
+    unsigned firstNumber() const { return (options_.log ? options_.log->lastCount() : 0) + 1; }
 
     CliSession& session_;
     StationOptions options_;

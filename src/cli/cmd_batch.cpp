@@ -1,14 +1,14 @@
 // servoctl batch: the programming station.
 #include <CLI/CLI.hpp>
 
-#include <array>
 #include <csignal>
-#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "cli/CommandRegistry.h"
+#include "cli/ParameterFileCheck.h"
 #include "cli/Station.h"
-#include "core/flows/ParameterFiles.h"
+#include "cli/StationLog.h"
 
 namespace servoprog::cli {
 namespace {
@@ -26,12 +26,15 @@ CommandRegistration reg(90, [](CLI::App& app, GlobalOptions& globals, int& exitS
     cmd->add_option("--update", *firmware, "Update each servo's firmware from this .sfw file first");
     cmd->add_flag("--yes", options->confirmUnknownModule,
                   "With --update: update servos whose module cannot be told (otherwise they FAIL)");
-    cmd->add_option("--log", *csv, "Append one CSV row per servo to this file");
+    cmd->add_option("--log", *csv, "Append one CSV row per servo to this file; its count goes on from its last row");
     cmd->footer(
         "Each servo plugged into the adapter is written from FILE (Open, then Write, as in the window), read back\n"
         "and compared, and reported in one line: count, name, firmware, manufacture date, PASS or FAIL and why.\n"
-        "Then pull it out and plug in the next. A failing servo does not stop the station. Ctrl-C between servos\n"
-        "ends it with a total line. Exit status: 0 all passed, 1 some failed, 3 the adapter went away.\n\n"
+        "Then pull it out and plug in the next. A failing servo does not stop the station. Ctrl-C (or SIGTERM)\n"
+        "ends it with a total line, once the servo in hand is done. Exit status: 0 all passed, 1 some failed,\n"
+        "3 the adapter went away.\n\n"
+        "CSV columns: time (UTC), count, name, firmware, date (of manufacture), settings (a hash of the\n"
+        "settings written), result, file (FILE as given), run (one id per station run).\n\n"
         "Example:\n  servoctl batch tuned.svo --count 50 --log station.csv\n"
         "  servoctl batch tuned.svo --update v2.sfw --log station.csv");
     cmd->callback([&globals, &exitStatus, options, firmware, csv] {
@@ -39,23 +42,24 @@ CommandRegistration reg(90, [](CLI::App& app, GlobalOptions& globals, int& exitS
         std::error_code ec;
         // Checked once here, as Open checks it for every servo, so a file
         // that is no parameter file ends the station before it starts.
-        params::ParameterBlock scratch{};
-        const files::SvoRead read = files::readSvo(options->parameterFile, scratch);
-        if (read.result != files::SvoRead::Ok) {
-            throw CliExit(kExitUsage, flows::openErrorText(read, options->parameterFile));
-        }
+        requireParameterFile(options->parameterFile);
         if (!firmware->empty()) {
             if (!fs::is_regular_file(*firmware, ec)) throw CliExit(kExitUsage, "cannot open file " + *firmware);
             options->firmware = *firmware;
         }
-        if (!csv->empty()) options->csvLog = *csv;
+        std::optional<StationLog> log;
+        if (!csv->empty()) log.emplace(*csv, options->parameterFile, newRunId());
+        options->log = log ? &*log : nullptr;
 
         CliSession session(globals);
         session.connectAdapter();
         Station::interrupted = 0;
+        // A service manager or a shell's kill ends the station as Ctrl-C does.
         std::signal(SIGINT, stopBetweenServos);
+        std::signal(SIGTERM, stopBetweenServos);
         const StationResult result = Station(session, *options).run();
         std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
         if (result.adapterLost) throw CliExit(kExitNoAdapter, "the adapter went away");
         exitStatus = result.failed == 0 ? kExitOk : kExitFailed;
     });

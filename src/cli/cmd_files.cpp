@@ -5,6 +5,7 @@
 #include "cli/CliSession.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Output.h"
+#include "cli/Assignments.h"
 #include "cli/SettingsOutput.h"
 
 namespace servoprog::cli {
@@ -18,16 +19,15 @@ void openInto(CliSession& session, const std::string& file, int model) {
 }
 
 // The models whose blocks this tool decodes, by number.
-std::vector<int> modelsWithSettings() {
+std::vector<int> modelNumbersWithSettings() {
     std::vector<int> numbers;
-    for (const auto& m : params::kServoModels)
-        if (m.codec != params::BlockCodec::None) numbers.push_back(m.number);
+    for (auto m : modelsWithSettings()) numbers.push_back(params::modelNumber(m));
     return numbers;
 }
 
 CLI::Option* addModelOption(CLI::App* cmd, int& model) {
     return cmd->add_option("--model", model, "Servo model whose settings the file holds")
-        ->check(CLI::IsMember(modelsWithSettings()))
+        ->check(CLI::IsMember(modelNumbersWithSettings()))
         ->default_val(850);
 }
 
@@ -62,6 +62,7 @@ CommandRegistration setCommand(70, [](CLI::App& app, GlobalOptions&, int& exitSt
     cmd->footer("Examples:\n  servoctl set tuned.svo angle=120 neutral=-3\n  servoctl set tuned.svo overload=on "
                 "l1-pwm=55 l1-time=2.0\n\n" + settingsHelp());
     cmd->callback([&exitStatus, file, model, assignments] {
+        checkAssignments(*assignments, {params::modelFromNumber(*model)});
         CliSession session(CliSession::Offline{});
         openInto(session, *file, *model);
         applyAssignments(session.editor(), params::modelFromNumber(*model), *assignments);

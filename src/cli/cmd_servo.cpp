@@ -2,12 +2,17 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 
+#include "cli/Assignments.h"
 #include "cli/CliSession.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Output.h"
+#include "cli/ParameterFileCheck.h"
 #include "cli/SettingsOutput.h"
+#include "core/files/FileReplacement.h"
 #include "core/files/SvoFile.h"
+#include "core/flows/ParameterFiles.h"
 #include "core/params/Settings.h"
 
 namespace servoprog::cli {
@@ -20,6 +25,18 @@ void identityFields(Record& r, CliSession& session) {
     r.push_back({"firmware", poll.servoFirmware});
     r.push_back({"name", poll.servoName});
     if (params::codecOf(poll.servoModel) == params::BlockCodec::Standard) r.push_back({"manufacture", poll.servoManufacture});
+}
+
+// Whether read -o can replace `path`, found out before the device is opened
+// (the check creates its temporary file and removes it again), so that a
+// target that cannot be written ends the command before the servo is read.
+void checkOutput(const std::string& path) {
+    files::FileReplacement probe{std::filesystem::path(path)};
+    const files::ReplaceResult opened = probe.open();
+    if (opened == files::ReplaceResult::Ok) return;
+    // Naming something that is no file to replace is a usage error; the rest are failures.
+    const bool usage = opened == files::ReplaceResult::NotAFile || opened == files::ReplaceResult::OpenStream;
+    throw CliExit(usage ? kExitUsage : kExitFailed, flows::saveErrorText(opened, probe, path));
 }
 
 void saveBlock(const std::string& path, params::ParameterBlock block) {
@@ -36,6 +53,7 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
     cmd->add_flag("--json", *json, "Print one JSON object");
     cmd->footer("Examples:\n  servoctl read\n  servoctl read -o my-servo.svo --json");
     cmd->callback([&globals, &exitStatus, out, json] {
+        if (!out->empty()) checkOutput(*out);
         CliSession session(globals);
         session.start();
         const auto outcome = session.controller().readSettings();
@@ -67,6 +85,8 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
                 "soft-start=on\n  servoctl write tuned.svo --set neutral=-4\n\n" + settingsHelp());
     cmd->callback([&globals, &exitStatus, file, sets, verify] {
         if (file->empty() && sets->empty()) throw CliExit(kExitUsage, "write needs a FILE.svo or --set NAME=VALUE");
+        if (!file->empty()) requireParameterFile(*file);
+        checkAssignments(*sets, modelsWithSettings());
         CliSession session(globals);
         session.start();
         auto& controller = session.controller();

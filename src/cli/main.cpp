@@ -10,12 +10,52 @@
 #include "cli/CommandRegistry.h"
 #include "cli/CompletionWords.h"
 #include "cli/SettingsOutput.h"
+#include "cli/Suggestion.h"
 #include "devices/DeviceFactory.h"
 #include "core/files/NewFile.h"
 #include "servoprog/BuildSettings.h"
 #include "core/text/Printable.h"
 
 using namespace servoprog::cli;
+
+namespace {
+
+// The long option names that `app` takes, with their dashes.
+void addOptionNames(const CLI::App& app, std::vector<std::string>& names) {
+    for (const CLI::Option* option : app.get_options()) {
+        for (const auto& name : option->get_lnames()) names.push_back("--" + name);
+    }
+}
+
+// A word of the command line that CLI11 could not place, said in the user's
+// terms with the name that was probably meant; empty when there is none.
+std::string unplacedWord(const CLI::App& app, const CLI::ParseError& error) {
+    const std::vector<std::string> unplaced = app.remaining(true);
+    const auto chosen = app.get_subcommands();
+    for (const auto& word : unplaced) {
+        if (word.size() > 1 && word[0] == '-') {
+            const std::string option = word.substr(0, word.find('='));
+            std::vector<std::string> names;
+            addOptionNames(app, names);
+            std::string help = "servoctl --help";
+            if (!chosen.empty()) {
+                addOptionNames(*chosen.front(), names);
+                help = "servoctl " + chosen.front()->get_name() + " --help";
+            }
+            return "unknown option '" + option + "'" + suggestion(option, names, " (" + help + " lists them)");
+        }
+        if (chosen.empty()) {
+            std::vector<std::string> commands;
+            for (const CLI::App* command : app.get_subcommands({})) commands.push_back(command->get_name());
+            return "unknown command '" + word + "'" + suggestion(word, commands, " (servoctl --help lists them)");
+        }
+    }
+    const bool commandMissing = chosen.empty() && dynamic_cast<const CLI::RequiredError*>(&error) != nullptr;
+    if (commandMissing && unplaced.empty()) return "a command is required (servoctl --help lists them)";
+    return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     servoprog::files::letWritesFailAtTheFileSizeLimit();
@@ -81,6 +121,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
+        if (const std::string unplaced = unplacedWord(app, e); !unplaced.empty()) {
+            std::cerr << "Error: " << servoprog::text::printable(unplaced) << "\n";
+            return kExitUsage;
+        }
         std::cerr << "Error: " << servoprog::text::printable(e.what()) << "\n";
         std::cerr << "Run 'servoctl --help' for usage.\n";
         return kExitUsage;

@@ -1,6 +1,8 @@
 // The file operations: a header block holding the plain length, then the body
-// in CBC with a zero vector. They move 16 bytes per read and per write through
-// C stdio buffering.
+// in CBC with a zero vector. The body moves in chunks of many blocks: one
+// read, one call of the cipher and one write per chunk, so that neither the
+// calls into stdio nor the cipher's calls cost more than the cipher itself,
+// and decryption can work on two independent blocks at a time.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "core/crypto/AesCbc.h"
 #include "core/crypto/TXAes.h"
@@ -21,6 +24,15 @@ using Block = std::array<std::uint8_t, kAesBlockSize>;
 
 constexpr std::uint8_t kFiller = servoprog::build::kAesFillerByte;
 constexpr std::size_t kLengthBytes = 4;
+// 64 KiB: large enough that a call's overhead vanishes, small enough to stay
+// in the second-level cache.
+constexpr std::size_t kChunkSize = 4096 * kAesBlockSize;
+using Chunk = std::vector<std::uint8_t>;
+
+// Bytes in the whole blocks that hold `bytes` bytes.
+constexpr std::int64_t wholeBlocks(std::int64_t bytes) {
+    return (bytes + kAesBlockSize - 1) / kAesBlockSize * kAesBlockSize;
+}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -76,14 +88,18 @@ bool TXAes::AESEncFile(const std::string& source, const std::string& destination
     aes_enc_blk(block.data(), chain.data(), ctx);
     std::fwrite(chain.data(), 1, chain.size(), out.get());
 
-    // Failed reads and writes on the way do not change the result.
+    // Failed reads and writes on the way do not change the result: what a
+    // read does not fill stays zero, as the padding of the last block does.
     chain.fill(0);
-    for (long remaining = size; remaining > 0; remaining -= static_cast<long>(kAesBlockSize)) {
-        block.fill(0);
-        const auto wanted = static_cast<std::size_t>(std::min<long>(remaining, kAesBlockSize));
-        std::fread(block.data(), 1, wanted, in.get());
-        detail::cbcEncryptBlocks(ctx, block.data(), chain.data(), 1, chain.data());
-        std::fwrite(chain.data(), 1, chain.size(), out.get());
+    Chunk chunk(kChunkSize);
+    for (std::int64_t remaining = size; remaining > 0;) {
+        const auto plainBytes = static_cast<std::size_t>(std::min<std::int64_t>(remaining, kChunkSize));
+        const auto cipherBytes = static_cast<std::size_t>(wholeBlocks(static_cast<std::int64_t>(plainBytes)));
+        std::fill_n(chunk.begin(), cipherBytes, std::uint8_t{0});
+        std::fread(chunk.data(), 1, plainBytes, in.get());
+        detail::cbcEncryptBlocks(ctx, chunk.data(), chunk.data(), cipherBytes / kAesBlockSize, chain.data());
+        std::fwrite(chunk.data(), 1, cipherBytes, out.get());
+        remaining -= static_cast<std::int64_t>(plainBytes);
     }
     return true;
 }
@@ -122,13 +138,17 @@ int TXAes::AESDecFile(const std::string& source, const std::string& destination,
     if (size < length || size % static_cast<long>(kAesBlockSize) != 0) return kDecSizeMismatch;
 
     Block chain{};
-    Block plain;
-    while (length > 0) {
-        if (std::fread(cipher.data(), 1, cipher.size(), in.get()) != cipher.size()) return kDecTruncated;
-        detail::cbcDecryptBlocks(ctx, cipher.data(), plain.data(), 1, chain.data());
-        const auto count = static_cast<std::size_t>(std::min<std::int32_t>(length, kAesBlockSize));
-        if (std::fwrite(plain.data(), 1, count, out.get()) != count) return kDecWriteFailed;
-        length -= static_cast<std::int32_t>(kAesBlockSize);
+    Chunk chunk(kChunkSize);
+    for (std::int64_t remaining = length; remaining > 0;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(wholeBlocks(remaining), kChunkSize));
+        const std::size_t got = std::fread(chunk.data(), 1, wanted, in.get());
+        // The blocks before a short one are decrypted and written; the short one is not.
+        const std::size_t whole = got - got % kAesBlockSize;
+        detail::cbcDecryptBlocks(ctx, chunk.data(), chunk.data(), whole / kAesBlockSize, chain.data());
+        const auto plainBytes = static_cast<std::size_t>(std::min<std::int64_t>(remaining, whole));
+        if (std::fwrite(chunk.data(), 1, plainBytes, out.get()) != plainBytes) return kDecWriteFailed;
+        if (got != wanted) return kDecTruncated;
+        remaining -= static_cast<std::int64_t>(plainBytes);
     }
     // The last bytes reach the disk only when the stream is flushed; on a full
     // disk it is this close that fails.

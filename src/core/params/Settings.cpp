@@ -246,8 +246,18 @@ std::string formatSetting(const EditorModel& e, const SettingInfo& s) {
     return "";
 }
 
-bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view rawText, std::string& error) {
-    const std::string_view text = trimmed(rawText);
+namespace {
+
+// A value text parsed for its setting's kind.
+struct ParsedValue {
+    long long integer = 0;  // Integer; Choice: the position
+    double decimal = 0;     // Decimal
+    bool on = false;        // Switch
+};
+
+// Parses and range-checks a value text; false, with error set, when it does
+// not parse or lies out of range.
+bool parseValue(const SettingInfo& s, std::string_view text, ParsedValue& value, std::string& error) {
     const std::string name(s.name);
     const auto invalid = [&](std::string_view expected) {
         error = "invalid value '" + std::string(text) + "' for " + name + ": expected " + std::string(expected) +
@@ -258,36 +268,51 @@ bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view rawText
         error = "value '" + std::string(text) + "' for " + name + " is out of range " + rangeText(s);
         return false;
     };
-
-    // Parse and range-check first, so that a bad value changes nothing.
-    long long integer = 0;
-    double decimal = 0;
-    bool on = false;
     switch (s.kind) {
     case K::Integer:
-        if (!parseInteger(text, integer)) return invalid("an integer");
-        if (integer < s.minimum || integer > s.maximum) return outOfRange();
+        if (!parseInteger(text, value.integer)) return invalid("an integer");
+        if (value.integer < s.minimum || value.integer > s.maximum) return outOfRange();
         break;
     case K::Switch:
-        if (!parseSwitch(text, on)) return invalid("on or off");
+        if (!parseSwitch(text, value.on)) return invalid("on or off");
         break;
     case K::Choice: {
         const std::string wanted = normalised(text);
         auto it = std::find(s.choices.begin(), s.choices.end(), wanted);
         if (it != s.choices.end()) {
-            integer = it - s.choices.begin();
-        } else if (!parseInteger(text, integer)) {
+            value.integer = it - s.choices.begin();
+        } else if (!parseInteger(text, value.integer)) {
             return invalid("one of");
-        } else if (integer < 0 || integer >= static_cast<long long>(s.choices.size())) {
+        } else if (value.integer < 0 || value.integer >= static_cast<long long>(s.choices.size())) {
             return outOfRange();
         }
         break;
     }
     case K::Decimal:
-        if (!parseDecimal(text, decimal)) return invalid("a number");
-        if (decimal < s.minimum || decimal > s.maximum) return outOfRange();
+        if (!parseDecimal(text, value.decimal)) return invalid("a number");
+        if (value.decimal < s.minimum || value.decimal > s.maximum) return outOfRange();
         break;
     }
+    return true;
+}
+
+}  // namespace
+
+bool checkSettingValue(const SettingInfo& s, std::string_view text, std::string& error) {
+    ParsedValue value;
+    if (!parseValue(s, trimmed(text), value, error)) return false;
+    error.clear();
+    return true;
+}
+
+bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view rawText, std::string& error) {
+    const std::string name(s.name);
+    // Parse and range-check first, so that a bad value changes nothing.
+    ParsedValue value;
+    if (!parseValue(s, trimmed(rawText), value, error)) return false;
+    const long long integer = value.integer;
+    const double decimal = value.decimal;
+    const bool on = value.on;
 
     // A disabled control cannot be changed, but asking for the value it
     // already holds is no change (say "ssr=on narrow-band=off").

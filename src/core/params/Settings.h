@@ -70,6 +70,10 @@ bool applySetting(EditorModel& editor, const SettingInfo& setting, std::string_v
 // "500-2500|900-2100|1100-1900 us", "on|off".
 std::string settingRange(const SettingInfo& setting);
 
+// What applySetting checks before it looks at the editor: the text parses and
+// lies in the setting's range. False, with the same error, when it does not.
+bool checkSettingValue(const SettingInfo& setting, std::string_view text, std::string& error);
+
 // A line of help for a setting, e.g. "angle  integer 1..255  Travel ...".
 std::string describeSetting(const SettingInfo& setting);
 

@@ -50,7 +50,9 @@ TEST_P(AesFileSizes, RoundTripsAndPadsToWholeBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, AesFileSizes,
-                         ::testing::Values(0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 1000u, 4096u));
+                         // The body moves in chunks of 64 KiB: sizes on both sides of a chunk's end.
+                         ::testing::Values(0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 1000u, 4096u, 65535u, 65536u,
+                                           65537u, 200000u));
 
 TEST_F(AesFile, RoundTripsWithLongerKeys) {
     for (int length : {24, 32}) {
@@ -142,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"BlocksCutBelowLength", 40, 32, kDecSizeMismatch, 0},
                       CutCase{"BlocksCutNotBelowLength", 40, 48, kDecTruncated, 32},
                       CutCase{"HeaderOnly", 17, 16, kDecSizeMismatch, 0},
-                      CutCase{"LastBlockMissing", 17, 32, kDecTruncated, 16}),
+                      CutCase{"LastBlockMissing", 17, 32, kDecTruncated, 16},
+                      // Past the first 64 KiB chunk: all blocks but the last are kept.
+                      CutCase{"LastBlockMissingInALaterChunk", 100000, 100000, kDecTruncated, 99984}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AesFile, BlocksBeyondTheLengthAreNotRead) {

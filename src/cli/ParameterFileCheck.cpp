@@ -1,0 +1,18 @@
+#include "cli/ParameterFileCheck.h"
+
+#include <array>
+#include <cstdint>
+
+#include "cli/CommandRegistry.h"
+#include "core/files/SvoFile.h"
+#include "core/flows/ParameterFiles.h"
+
+namespace servoprog::cli {
+
+void requireParameterFile(const std::string& path) {
+    std::array<std::uint8_t, files::kSvoSize> scratch{};
+    const files::SvoRead read = files::readSvo(path, scratch);
+    if (read.result != files::SvoRead::Ok) throw CliExit(kExitUsage, flows::openErrorText(read, path));
+}
+
+}  // namespace servoprog::cli
