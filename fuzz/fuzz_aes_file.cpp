@@ -1,10 +1,10 @@
-// AESDecFile over files from outside. The first input byte picks the case:
+// decryptFile over files from outside. The first input byte picks the case:
 //
 //   0  any file: the input's rest is the file, decoded with the build's key
 //   1  a sound header over a fuzzed length: the header block is encrypted
 //      here from the input's 32-bit length, then the input's body follows
-//   2  the round trip: the input's rest is a plain text, AESEncFile then
-//      AESDecFile must give it back
+//   2  the round trip: the input's rest is a plain text, encryptFile then
+//      decryptFile must give it back
 //   (bits 2-3 pick a key length of 16, 24 or 32 bytes; the key follows the
 //   case byte in cases 1 and 2)
 //
@@ -49,7 +49,7 @@ struct Expected {
 Expected expectedFor(const crypto::TXAes& aes, const Bytes& file, const std::uint8_t* key) {
     if (file.size() < kBlock) return {crypto::kDecBadHeader, {}};
     std::array<std::uint8_t, kBlock> header{};
-    aes.AESDecBlk(file.data(), header.data(), key);
+    aes.decryptBlock(file.data(), header.data(), key);
     if (header[4] != build::kAesFillerByte || header[5] != build::kAesFillerByte) return {crypto::kDecBadHeader, {}};
     const auto length = static_cast<std::int32_t>(std::uint32_t{header[0]} | std::uint32_t{header[1]} << 8 |
                                                   std::uint32_t{header[2]} << 16 | std::uint32_t{header[3]} << 24);
@@ -63,7 +63,7 @@ Expected expectedFor(const crypto::TXAes& aes, const Bytes& file, const std::uin
     Bytes plain(blocks * kBlock);
     const std::array<std::uint8_t, kBlock> zeroVector{};
     if (blocks > 0)
-        aes.AESDecBuf(file.data() + kBlock, static_cast<unsigned>(plain.size()), plain.data(), key, zeroVector.data());
+        aes.decryptBuffer(file.data() + kBlock, static_cast<unsigned>(plain.size()), plain.data(), key, zeroVector.data());
     if (blocks < wantedBlocks) return {crypto::kDecTruncated, plain};
     plain.resize(static_cast<std::size_t>(length));
     return {crypto::kDecOk, plain};
@@ -75,7 +75,7 @@ Bytes soundHeader(const crypto::TXAes& aes, std::int32_t length, const std::uint
     const auto bits = static_cast<std::uint32_t>(length);
     for (std::size_t i = 0; i < 4; ++i) plain[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     Bytes header(kBlock);
-    aes.AESEncBlk(plain.data(), header.data(), key);
+    aes.encryptBlock(plain.data(), header.data(), key);
     return header;
 }
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int keyLength = 16 + 8 * ((choice >> 2) % 3);
 
     crypto::TXAes aes;
-    aes.SetKeyLen(keyLength);
+    aes.setKeyLength(keyLength);
     Bytes key(32, build::kFirmwareKeyByte);
     if (mode != 0) {
         const Bytes given = input.ConsumeBytes<std::uint8_t>(static_cast<std::size_t>(keyLength));
@@ -101,12 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode == 2) {
         const Bytes plain = input.ConsumeRemainingBytes<std::uint8_t>();
         writeFile(source, plain);
-        FUZZ_CHECK(aes.AESEncFile(source, destination, key.data()), "a readable file encrypts");
+        FUZZ_CHECK(aes.encryptFile(source, destination, key.data()), "a readable file encrypts");
         const Bytes encrypted = readFile(destination);
         FUZZ_CHECK(encrypted.size() == kBlock + (plain.size() + kBlock - 1) / kBlock * kBlock,
                    "the encrypted file is the header and whole blocks");
         writeFile(source, encrypted);
-        FUZZ_CHECK(aes.AESDecFile(source, destination, key.data()) == crypto::kDecOk, "an encrypted file decodes");
+        FUZZ_CHECK(aes.decryptFile(source, destination, key.data()) == crypto::kDecOk, "an encrypted file decodes");
         FUZZ_CHECK(readFile(destination) == plain, "decoding gives the plain text back");
         return 0;
     }
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     writeFile(source, file);
 
-    const int result = aes.AESDecFile(source, destination, key.data());
+    const int result = aes.decryptFile(source, destination, key.data());
     const Expected expected = expectedFor(aes, file, key.data());
     FUZZ_CHECK(result == expected.result, "the result is the one the layout calls for");
     FUZZ_CHECK(readFile(destination) == expected.plain,

@@ -44,7 +44,7 @@ void BM_TXAesDecBuf(benchmark::State& state) {
     std::vector<std::uint8_t> out(kBufferSize);
     servoprog::crypto::TXAes aes;
     for (auto _ : state) {
-        const bool ok = aes.AESDecBuf(in.data.data(), static_cast<unsigned>(kBufferSize), out.data(), in.key.data(),
+        const bool ok = aes.decryptBuffer(in.data.data(), static_cast<unsigned>(kBufferSize), out.data(), in.key.data(),
                                       in.iv.data());
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out.data());

@@ -123,7 +123,7 @@ void BM_FirmwareUpdate4000Lines(benchmark::State& state) {
     }
     crypto::TXAes aes;
     const auto key = firmware::defaultFirmwareKey();
-    if (!aes.AESEncFile(plain.string(), sfw.string(), key.data())) {
+    if (!aes.encryptFile(plain.string(), sfw.string(), key.data())) {
         state.SkipWithError("cannot write the firmware file");
         return;
     }

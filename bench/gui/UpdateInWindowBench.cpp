@@ -33,7 +33,7 @@ void BM_UpdateInWindow(benchmark::State& state) {
     const auto sfw = folder / "firmware.sfw";
     std::ofstream(plain, std::ios::binary) << bench::sampleFirmwareText(kLines);
     crypto::TXAes aes;
-    if (!aes.AESEncFile(plain.string(), sfw.string(), firmware::defaultFirmwareKey().data())) {
+    if (!aes.encryptFile(plain.string(), sfw.string(), firmware::defaultFirmwareKey().data())) {
         state.SkipWithError("cannot write the firmware file");
         return;
     }

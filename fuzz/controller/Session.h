@@ -93,10 +93,10 @@ struct FirmwareFixture {
             std::fclose(out);
         }
         crypto::TXAes aes;
-        aes.SetKeyLen(16);
+        aes.setKeyLength(16);
         std::array<std::uint8_t, 16> key;
         key.fill(build::kFirmwareKeyByte);
-        FUZZ_CHECK(aes.AESEncFile(plain, path, key.data()), "the firmware file can be made");
+        FUZZ_CHECK(aes.encryptFile(plain, path, key.data()), "the firmware file can be made");
     }
 };
 

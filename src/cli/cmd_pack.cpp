@@ -201,8 +201,8 @@ int pack(const std::string& text, const std::string& out, const std::optional<st
     }
     Output output(out);
     TXAes aes;
-    aes.SetKeyLen(kFirmwareKeyLength);
-    if (!aes.AESEncFile(text, output.path(), key.data())) {
+    aes.setKeyLength(kFirmwareKeyLength);
+    if (!aes.encryptFile(text, output.path(), key.data())) {
         throw CliExit(kExitFailed, "cannot open " + text + " (it must be readable and writable)");
     }
     // The header block, then the text in whole blocks.
@@ -215,7 +215,7 @@ int pack(const std::string& text, const std::string& out, const std::optional<st
 std::uintmax_t plainLength(const Input& input, const FirmwareKey& key) {
     const TXAes aes;
     std::array<std::uint8_t, kBlock> header{};
-    aes.AESDecBlk(input.head.data(), header.data(), key.data());
+    aes.decryptBlock(input.head.data(), header.data(), key.data());
     std::uint32_t length = 0;
     for (int i = 0; i < 4; ++i) length |= std::uint32_t{header[static_cast<std::size_t>(i)]} << (8 * i);
     return length;
@@ -227,8 +227,8 @@ int unpack(const std::string& file, const std::string& out, const std::optional<
     refuseSameFile(file, out);
     Output output(out);
     TXAes aes;
-    aes.SetKeyLen(kFirmwareKeyLength);
-    const int result = aes.AESDecFile(file, output.path(), key.data());
+    aes.setKeyLength(kFirmwareKeyLength);
+    const int result = aes.decryptFile(file, output.path(), key.data());
     if (result == crypto::kDecOk) {
         output.commit(plainLength(input, key));
         return kExitOk;

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         // The cipher's notifier below calls into the window; it is taken back
         // after the window, whose end stops the worker that may call it.
         struct ForgetCipherNotifier {
-            ~ForgetCipherNotifier() { servoprog::crypto::TXAes::SetDefaultMessageNotifier({}); }
+            ~ForgetCipherNotifier() { servoprog::crypto::TXAes::setDefaultMessageNotifier({}); }
         } forgetCipherNotifier;
         servoprog::gui::MainWindow form1(
             servoprog::devices::makeDeviceController(line.deviceUri, {line.timeoutMs}));
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         // appear in a message box with an OK button only. They come from the
         // firmware update on the window's worker thread: the box is shown on
         // the GUI thread while the update waits.
-        servoprog::crypto::TXAes::SetDefaultMessageNotifier([&form1](std::string_view text, std::string_view caption) {
+        servoprog::crypto::TXAes::setDefaultMessageNotifier([&form1](std::string_view text, std::string_view caption) {
             const QString boxCaption = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
             const QString boxText = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
             form1.runModal([&form1, boxCaption, boxText] {

@@ -58,9 +58,9 @@ QString firmwareFile(const QTemporaryDir& dir, int records) {
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) return {};
     out.close();
     crypto::TXAes aes;
-    aes.SetKeyLen(16);
+    aes.setKeyLength(16);
     const auto key = firmware::defaultFirmwareKey();
-    if (!aes.AESEncFile(QFile::encodeName(plain).toStdString(), QFile::encodeName(sfw).toStdString(), key.data()))
+    if (!aes.encryptFile(QFile::encodeName(plain).toStdString(), QFile::encodeName(sfw).toStdString(), key.data()))
         return {};
     return sfw;
 }

@@ -86,8 +86,8 @@ inline void packFirmware(const std::filesystem::path& sfw, const std::string& te
     const auto plain = std::filesystem::path(sfw).replace_extension(".txt");
     writeText(plain, text);
     crypto::TXAes aes;
-    aes.SetKeyLen(16);
-    ASSERT_TRUE(aes.AESEncFile(plain.string(), sfw.string(), key.data()));
+    aes.setKeyLength(16);
+    ASSERT_TRUE(aes.encryptFile(plain.string(), sfw.string(), key.data()));
     std::filesystem::remove(plain);
 }
 
@@ -101,8 +101,8 @@ inline void setHeaderLength(const std::filesystem::path& sfw, std::int32_t lengt
     for (std::size_t i = 0; i < 4; ++i) plain[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     std::array<std::uint8_t, 16> header;
     crypto::TXAes aes;
-    aes.SetKeyLen(16);
-    ASSERT_TRUE(aes.AESEncBlk(plain.data(), header.data(), key.data()));
+    aes.setKeyLength(16);
+    ASSERT_TRUE(aes.encryptBlock(plain.data(), header.data(), key.data()));
     std::fstream file(sfw, std::ios::binary | std::ios::in | std::ios::out);
     file.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
     ASSERT_TRUE(file.good());

@@ -39,7 +39,7 @@ bool validBufferLength(unsigned length) { return length != 0 && length % kAesBlo
 
 }  // namespace
 
-void TXAes::SetDefaultMessageNotifier(MessageNotifier notifier) {
+void TXAes::setDefaultMessageNotifier(MessageNotifier notifier) {
     auto& slot = defaultNotifier();
     std::lock_guard lock(slot.mutex);
     slot.notifier = std::move(notifier);
@@ -64,7 +64,7 @@ void TXAes::notify(std::string_view text, std::string_view caption) const {
     }
 }
 
-void TXAes::SetKeyLen(int length) {
+void TXAes::setKeyLength(int length) {
     if (length == 16 || length == 24 || length == 32) {
         keyLen_ = length;
         return;
@@ -72,7 +72,7 @@ void TXAes::SetKeyLen(int length) {
     notify(kKeyLenMessage, kKeyLenCaption);
 }
 
-char* TXAes::HexToStr(const std::uint8_t* bytes, char* text, int count) const {
+char* TXAes::hexToText(const std::uint8_t* bytes, char* text, int count) const {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     int pos = 0;
     for (int i = 0; i < count; ++i) {
@@ -83,7 +83,7 @@ char* TXAes::HexToStr(const std::uint8_t* bytes, char* text, int count) const {
     return text;
 }
 
-bool TXAes::StrToHex(const char* text, int textLength, std::uint8_t* bytes, int count) const {
+bool TXAes::textToHex(const char* text, int textLength, std::uint8_t* bytes, int count) const {
     if (count < 0 || textLength < 0 || textLength > 2 * count) return false;
     // Check every digit before writing, so that a bad text leaves the bytes alone.
     if (!std::all_of(text, text + textLength, [](char c) { return hexValue(c) >= 0; })) return false;
@@ -110,17 +110,17 @@ aes_ctx TXAes::decryptionSchedule(const std::uint8_t* key) const {
     return ctx;
 }
 
-bool TXAes::AESEncBlk(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
+bool TXAes::encryptBlock(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
     const aes_ctx ctx = encryptionSchedule(key);
     return aes_enc_blk(in, out, ctx) != 0;
 }
 
-bool TXAes::AESDecBlk(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
+bool TXAes::decryptBlock(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* key) const {
     const aes_ctx ctx = decryptionSchedule(key);
     return aes_dec_blk(in, out, ctx) != 0;
 }
 
-bool TXAes::AESEncBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out, const std::uint8_t* key,
+bool TXAes::encryptBuffer(const std::uint8_t* in, unsigned length, std::uint8_t* out, const std::uint8_t* key,
                       const std::uint8_t* iv) const {
     if (!validBufferLength(length)) return false;
     const aes_ctx ctx = encryptionSchedule(key);
@@ -131,7 +131,7 @@ bool TXAes::AESEncBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out
     return true;
 }
 
-bool TXAes::AESDecBuf(const std::uint8_t* in, unsigned length, std::uint8_t* out, const std::uint8_t* key,
+bool TXAes::decryptBuffer(const std::uint8_t* in, unsigned length, std::uint8_t* out, const std::uint8_t* key,
                       const std::uint8_t* iv) const {
     if (!validBufferLength(length)) return false;
     const aes_ctx ctx = decryptionSchedule(key);

@@ -63,7 +63,7 @@ std::int32_t headerLength(const Block& header) {
 
 }  // namespace
 
-long TXAes::GetFileSize(std::FILE* stream) const {
+long TXAes::streamSize(std::FILE* stream) const {
     const long position = std::ftell(stream);
     if (position < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
     const long size = std::ftell(stream);
@@ -71,12 +71,12 @@ long TXAes::GetFileSize(std::FILE* stream) const {
     return size;
 }
 
-bool TXAes::AESEncFile(const std::string& source, const std::string& destination, const std::uint8_t* key) const {
+bool TXAes::encryptFile(const std::string& source, const std::string& destination, const std::uint8_t* key) const {
     if (sameFile(source, destination)) return false;
     // Opened for update on purpose: a source that may not be written is refused.
     File in = openFile(source, "r+b");
     if (!in) return false;
-    const long size = GetFileSize(in.get());
+    const long size = streamSize(in.get());
     if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) return false;
     File out = openFile(destination, "w+b");
     if (!out) return false;
@@ -104,12 +104,12 @@ bool TXAes::AESEncFile(const std::string& source, const std::string& destination
     return true;
 }
 
-int TXAes::AESDecFile(const std::string& source, const std::string& destination, const std::uint8_t* key) const {
+int TXAes::decryptFile(const std::string& source, const std::string& destination, const std::uint8_t* key) const {
     DecFileDetails details;
-    return AESDecFile(source, destination, key, details);
+    return decryptFile(source, destination, key, details);
 }
 
-int TXAes::AESDecFile(const std::string& source, const std::string& destination, const std::uint8_t* key,
+int TXAes::decryptFile(const std::string& source, const std::string& destination, const std::uint8_t* key,
                       DecFileDetails& details) const {
     details = {};
     if (sameFile(source, destination)) return kDecCannotOpen;
@@ -132,7 +132,7 @@ int TXAes::AESDecFile(const std::string& source, const std::string& destination,
     // pass the filler check.
     if (length < 0) return kDecBadHeader;
 
-    const long size = GetFileSize(in.get());  // includes the header block
+    const long size = streamSize(in.get());  // includes the header block
     details.plainLength = length;
     details.sourceSize = size;
     if (size < length || size % static_cast<long>(kAesBlockSize) != 0) return kDecSizeMismatch;

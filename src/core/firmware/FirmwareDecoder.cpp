@@ -35,7 +35,7 @@ DecodeOutcome judgeDecryption(int result, const crypto::DecFileDetails& details)
     // A header that does not check out (wrong key, not a firmware file)
     // leaves an empty text.
     if (details.plainLength < 0) return DecodeOutcome::Decoded;
-    const std::int64_t expected = crypto::EncryptedFileSize(details.plainLength);
+    const std::int64_t expected = crypto::encryptedFileSize(details.plainLength);
     if (details.sourceSize < expected) return DecodeOutcome::CutShort;
     // Blocks the length does not cover are not read, but they mean the file
     // is not the one that was made.
@@ -57,7 +57,7 @@ DecodedFirmware decodeFirmwareFile(const std::string& path, const FirmwareKey& k
     DecodedFirmware result;
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(path, sizeError);
-    if (!sizeError && size > static_cast<std::uintmax_t>(crypto::EncryptedFileSize(kMaxFirmwareTextSize))) {
+    if (!sizeError && size > static_cast<std::uintmax_t>(crypto::encryptedFileSize(kMaxFirmwareTextSize))) {
         result.outcome = DecodeOutcome::TooLarge;
         return result;
     }
@@ -75,8 +75,8 @@ DecodedFirmware decodeFirmwareFile(const std::string& path, const FirmwareKey& k
         result.decryptResult = decrypt(path, temp->string(), key, details);
     } else {
         crypto::TXAes aes;
-        aes.SetKeyLen(kFirmwareKeyLength);
-        result.decryptResult = aes.AESDecFile(path, temp->string(), key.data(), details);
+        aes.setKeyLength(kFirmwareKeyLength);
+        result.decryptResult = aes.decryptFile(path, temp->string(), key.data(), details);
     }
     result.outcome = judgeDecryption(result.decryptResult, details);
     if (result.outcome != DecodeOutcome::Decoded || details.plainLength < 0) return result;

@@ -37,11 +37,11 @@ inline constexpr std::int64_t kMaxFirmwareTextSize = 4 * 1024 * 1024;
 
 struct DecodedFirmware {
     DecodeOutcome outcome = DecodeOutcome::Decoded;
-    int decryptResult = 0;  // what AESDecFile returned (0 when it did not run)
+    int decryptResult = 0;  // what decryptFile returned (0 when it did not run)
     std::vector<std::string> lines;  // only when Decoded
 };
 
-// The decryption step: the cipher component's AESDecFile with the firmware key
+// The decryption step: the cipher component's decryptFile with the firmware key
 // length, one of crypto::DecFileResult. Tests put in one of their own to play
 // a disk that fills up.
 using Decryptor = std::function<int(const std::string& source, const std::string& destination, const FirmwareKey& key,

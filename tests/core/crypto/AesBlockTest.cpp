@@ -36,8 +36,8 @@ protected:
         key = fromHex(GetParam().key);
         plain = fromHex(GetParam().plain);
         cipher = fromHex(GetParam().cipher);
-        aes.SetKeyLen(static_cast<int>(key.size()));
-        ASSERT_EQ(aes.KeyLen(), static_cast<int>(key.size()));
+        aes.setKeyLength(static_cast<int>(key.size()));
+        ASSERT_EQ(aes.keyLength(), static_cast<int>(key.size()));
     }
     TXAes aes;
     Bytes key, plain, cipher;
@@ -45,21 +45,21 @@ protected:
 
 TEST_P(BlockVectors, EncryptsToTheStandardCipherText) {
     Bytes out(16);
-    ASSERT_TRUE(aes.AESEncBlk(plain.data(), out.data(), key.data()));
+    ASSERT_TRUE(aes.encryptBlock(plain.data(), out.data(), key.data()));
     EXPECT_EQ(out, cipher);
 }
 
 TEST_P(BlockVectors, DecryptsToTheStandardPlainText) {
     Bytes out(16);
-    ASSERT_TRUE(aes.AESDecBlk(cipher.data(), out.data(), key.data()));
+    ASSERT_TRUE(aes.decryptBlock(cipher.data(), out.data(), key.data()));
     EXPECT_EQ(out, plain);
 }
 
 TEST_P(BlockVectors, WorksInPlace) {
     Bytes block = plain;
-    ASSERT_TRUE(aes.AESEncBlk(block.data(), block.data(), key.data()));
+    ASSERT_TRUE(aes.encryptBlock(block.data(), block.data(), key.data()));
     EXPECT_EQ(block, cipher);
-    ASSERT_TRUE(aes.AESDecBlk(block.data(), block.data(), key.data()));
+    ASSERT_TRUE(aes.decryptBlock(block.data(), block.data(), key.data()));
     EXPECT_EQ(block, plain);
 }
 

@@ -23,8 +23,8 @@ TEST(AesBuffer, RejectsLengthsThatAreNotWholeBlocks) {
     for (unsigned length : {0u, 1u, 15u, 17u, 33u, 63u}) {
         SCOPED_TRACE(length);
         Bytes out(64, 0xEE);
-        EXPECT_FALSE(aes.AESEncBuf(in.data(), length, out.data(), kKey.data(), kIv.data()));
-        EXPECT_FALSE(aes.AESDecBuf(in.data(), length, out.data(), kKey.data(), kIv.data()));
+        EXPECT_FALSE(aes.encryptBuffer(in.data(), length, out.data(), kKey.data(), kIv.data()));
+        EXPECT_FALSE(aes.decryptBuffer(in.data(), length, out.data(), kKey.data(), kIv.data()));
         EXPECT_EQ(out, Bytes(64, 0xEE)) << "nothing may be written";
     }
 }
@@ -33,9 +33,9 @@ TEST(AesBuffer, TwoBlocksGiveTheStandardCbcResultAndBack) {
     TXAes aes;
     Bytes enc(32);
     Bytes dec(32);
-    ASSERT_TRUE(aes.AESEncBuf(kPlain.data(), 32, enc.data(), kKey.data(), kIv.data()));
+    ASSERT_TRUE(aes.encryptBuffer(kPlain.data(), 32, enc.data(), kKey.data(), kIv.data()));
     EXPECT_EQ(enc, kCipher);
-    ASSERT_TRUE(aes.AESDecBuf(enc.data(), 32, dec.data(), kKey.data(), kIv.data()));
+    ASSERT_TRUE(aes.decryptBuffer(enc.data(), 32, dec.data(), kKey.data(), kIv.data()));
     EXPECT_EQ(dec, kPlain);
 }
 
@@ -43,10 +43,10 @@ TEST(AesBuffer, WorksInPlaceAndKeepsTheCallersVector) {
     TXAes aes;
     Bytes iv = kIv;
     Bytes buffer = kPlain;
-    ASSERT_TRUE(aes.AESEncBuf(buffer.data(), 32, buffer.data(), kKey.data(), iv.data()));
+    ASSERT_TRUE(aes.encryptBuffer(buffer.data(), 32, buffer.data(), kKey.data(), iv.data()));
     EXPECT_EQ(buffer, kCipher);
     EXPECT_EQ(iv, kIv);
-    ASSERT_TRUE(aes.AESDecBuf(buffer.data(), 32, buffer.data(), kKey.data(), iv.data()));
+    ASSERT_TRUE(aes.decryptBuffer(buffer.data(), 32, buffer.data(), kKey.data(), iv.data()));
     EXPECT_EQ(buffer, kPlain);
     EXPECT_EQ(iv, kIv);
 }

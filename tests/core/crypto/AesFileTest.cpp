@@ -30,7 +30,7 @@ protected:
     // Writes `plain`, encrypts it to "enc.sfw" and returns that path.
     std::string encrypt(const Bytes& plain) {
         writeFile(path("plain.bin"), plain);
-        EXPECT_TRUE(aes.AESEncFile(path("plain.bin"), path("enc.sfw"), key.data()));
+        EXPECT_TRUE(aes.encryptFile(path("plain.bin"), path("enc.sfw"), key.data()));
         return path("enc.sfw");
     }
     void cutTo(const std::string& file, std::size_t size) { fs::resize_file(file, size); }
@@ -45,7 +45,7 @@ TEST_P(AesFileSizes, RoundTripsAndPadsToWholeBlocks) {
     const Bytes plain = patterned(GetParam());
     const std::string enc = encrypt(plain);
     EXPECT_EQ(fs::file_size(enc), encryptedSize(plain.size()));
-    ASSERT_EQ(aes.AESDecFile(enc, path("dec.bin"), key.data()), kDecOk);
+    ASSERT_EQ(aes.decryptFile(enc, path("dec.bin"), key.data()), kDecOk);
     EXPECT_EQ(readFile(path("dec.bin")), plain);
 }
 
@@ -57,11 +57,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, AesFileSizes,
 TEST_F(AesFile, RoundTripsWithLongerKeys) {
     for (int length : {24, 32}) {
         SCOPED_TRACE(length);
-        aes.SetKeyLen(length);
+        aes.setKeyLength(length);
         key = patterned(static_cast<std::size_t>(length));
         const Bytes plain = patterned(100);
         const std::string enc = encrypt(plain);
-        ASSERT_EQ(aes.AESDecFile(enc, path("dec.bin"), key.data()), kDecOk);
+        ASSERT_EQ(aes.decryptFile(enc, path("dec.bin"), key.data()), kDecOk);
         EXPECT_EQ(readFile(path("dec.bin")), plain);
     }
 }
@@ -72,13 +72,13 @@ TEST_F(AesFile, HeaderHoldsTheLengthAndFillerAndTheBodyIsZeroVectorCbc) {
     ASSERT_EQ(enc.size(), 48u);
 
     Bytes header(16);
-    ASSERT_TRUE(aes.AESDecBlk(enc.data(), header.data(), key.data()));
+    ASSERT_TRUE(aes.decryptBlock(enc.data(), header.data(), key.data()));
     EXPECT_EQ(Bytes(header.begin(), header.begin() + 4), (Bytes{17, 0, 0, 0}));
     EXPECT_EQ(Bytes(header.begin() + 4, header.end()), Bytes(12, servoprog::build::kAesFillerByte));
 
     const Bytes zeroIv(16, 0);
     Bytes body(32);
-    ASSERT_TRUE(aes.AESDecBuf(enc.data() + 16, 32, body.data(), key.data(), zeroIv.data()));
+    ASSERT_TRUE(aes.decryptBuffer(enc.data() + 16, 32, body.data(), key.data(), zeroIv.data()));
     Bytes padded = plain;
     padded.resize(32, 0);
     EXPECT_EQ(body, padded);
@@ -88,7 +88,7 @@ TEST_F(AesFile, EmptyFileIsTheHeaderAlone) {
     const std::string enc = encrypt({});
     EXPECT_EQ(fs::file_size(enc), 16u);
     writeFile(path("dec.bin"), patterned(5));  // replaced by the empty plain text
-    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), key.data()), kDecOk);
+    EXPECT_EQ(aes.decryptFile(enc, path("dec.bin"), key.data()), kDecOk);
     EXPECT_TRUE(fs::exists(path("dec.bin")));
     EXPECT_EQ(fs::file_size(path("dec.bin")), 0u);
 }
@@ -96,14 +96,14 @@ TEST_F(AesFile, EmptyFileIsTheHeaderAlone) {
 TEST_F(AesFile, WrongKeyFailsTheHeaderCheckAndLeavesAnEmptyDestination) {
     const std::string enc = encrypt(patterned(100));
     const Bytes otherKey = patterned(16);
-    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), otherKey.data()), kDecBadHeader);
+    EXPECT_EQ(aes.decryptFile(enc, path("dec.bin"), otherKey.data()), kDecBadHeader);
     ASSERT_TRUE(fs::exists(path("dec.bin")));
     EXPECT_EQ(fs::file_size(path("dec.bin")), 0u);
 }
 
 TEST_F(AesFile, FileShorterThanAHeaderFailsTheHeaderCheck) {
     writeFile(path("short.sfw"), patterned(10));
-    EXPECT_EQ(aes.AESDecFile(path("short.sfw"), path("dec.bin"), key.data()), kDecBadHeader);
+    EXPECT_EQ(aes.decryptFile(path("short.sfw"), path("dec.bin"), key.data()), kDecBadHeader);
 }
 
 TEST_F(AesFile, NegativeLengthInAHeaderIsRefused) {
@@ -111,9 +111,9 @@ TEST_F(AesFile, NegativeLengthInAHeaderIsRefused) {
     header[0] = 0xFB;  // -5
     header[1] = header[2] = header[3] = 0xFF;
     Bytes file(32, 0);
-    ASSERT_TRUE(aes.AESEncBlk(header.data(), file.data(), key.data()));
+    ASSERT_TRUE(aes.encryptBlock(header.data(), file.data(), key.data()));
     writeFile(path("neg.sfw"), file);
-    EXPECT_EQ(aes.AESDecFile(path("neg.sfw"), path("dec.bin"), key.data()), kDecBadHeader);
+    EXPECT_EQ(aes.decryptFile(path("neg.sfw"), path("dec.bin"), key.data()), kDecBadHeader);
     EXPECT_EQ(fs::file_size(path("dec.bin")), 0u);
 }
 
@@ -132,7 +132,7 @@ TEST_P(AesFileCuts, ReportTheDocumentedResult) {
     const Bytes plain = patterned(c.plainSize);
     const std::string enc = encrypt(plain);
     cutTo(enc, c.cutTo);
-    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), key.data()), c.result);
+    EXPECT_EQ(aes.decryptFile(enc, path("dec.bin"), key.data()), c.result);
     EXPECT_EQ(readFile(path("dec.bin")), Bytes(plain.begin(), plain.begin() + static_cast<long>(c.plainBytesKept)));
 }
 
@@ -155,7 +155,7 @@ TEST_F(AesFile, BlocksBeyondTheLengthAreNotRead) {
     Bytes bytes = readFile(enc);
     bytes.insert(bytes.end(), 32, 0x99);
     writeFile(enc, bytes);
-    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), key.data()), kDecOk);
+    EXPECT_EQ(aes.decryptFile(enc, path("dec.bin"), key.data()), kDecOk);
     EXPECT_EQ(readFile(path("dec.bin")), plain);
 }
 
@@ -170,11 +170,11 @@ TEST_P(AesFileHeaderByte, OnlyBytesFourAndFiveMustHoldTheFiller) {
     header[0] = 20;
     header[1] = header[2] = header[3] = 0;
     header[GetParam()] = static_cast<std::uint8_t>(servoprog::build::kAesFillerByte ^ 0x01);
-    ASSERT_TRUE(aes.AESEncBlk(header.data(), file.data(), key.data()));
+    ASSERT_TRUE(aes.encryptBlock(header.data(), file.data(), key.data()));
     writeFile(path("enc.sfw"), file);
 
     const bool checked = GetParam() == 4 || GetParam() == 5;
-    EXPECT_EQ(aes.AESDecFile(path("enc.sfw"), path("dec.bin"), key.data()), checked ? kDecBadHeader : kDecOk);
+    EXPECT_EQ(aes.decryptFile(path("enc.sfw"), path("dec.bin"), key.data()), checked ? kDecBadHeader : kDecOk);
     EXPECT_EQ(readFile(path("dec.bin")), checked ? Bytes{} : plain);
 }
 
@@ -183,16 +183,16 @@ INSTANTIATE_TEST_SUITE_P(Bytes, AesFileHeaderByte, ::testing::Values(4u, 5u, 6u,
 TEST_F(AesFile, DetailsGiveTheLengthAndTheSizeOnceTheHeaderChecksOut) {
     const std::string enc = encrypt(patterned(40));
     DecFileDetails details;
-    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), key.data(), details), kDecOk);
+    EXPECT_EQ(aes.decryptFile(enc, path("dec.bin"), key.data(), details), kDecOk);
     EXPECT_EQ(details.plainLength, 40);
     EXPECT_EQ(details.sourceSize, 64);
 
     cutTo(enc, 48);
-    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), key.data(), details), kDecTruncated);
+    EXPECT_EQ(aes.decryptFile(enc, path("dec.bin"), key.data(), details), kDecTruncated);
     EXPECT_EQ(details.plainLength, 40);
     EXPECT_EQ(details.sourceSize, 48);
 
-    EXPECT_EQ(aes.AESDecFile(enc, path("dec.bin"), patterned(16).data(), details), kDecBadHeader);
+    EXPECT_EQ(aes.decryptFile(enc, path("dec.bin"), patterned(16).data(), details), kDecBadHeader);
     EXPECT_EQ(details.plainLength, -1);
 }
 
@@ -205,29 +205,29 @@ TEST_F(AesFile, AWriteThatFailsIsReported) {
     for (std::size_t size : {20u, 100000u}) {
         SCOPED_TRACE(size);
         const std::string enc = encrypt(patterned(size));
-        EXPECT_EQ(aes.AESDecFile(enc, "/dev/full", key.data()), kDecWriteFailed);
+        EXPECT_EQ(aes.decryptFile(enc, "/dev/full", key.data()), kDecWriteFailed);
     }
 }
 #endif
 
 TEST_F(AesFile, UnopenableFilesAreReportedAndNoDestinationIsCreated) {
-    EXPECT_FALSE(aes.AESEncFile(path("missing.bin"), path("enc.sfw"), key.data()));
+    EXPECT_FALSE(aes.encryptFile(path("missing.bin"), path("enc.sfw"), key.data()));
     EXPECT_FALSE(fs::exists(path("enc.sfw")));
-    EXPECT_EQ(aes.AESDecFile(path("missing.sfw"), path("dec.bin"), key.data()), kDecCannotOpen);
+    EXPECT_EQ(aes.decryptFile(path("missing.sfw"), path("dec.bin"), key.data()), kDecCannotOpen);
     EXPECT_FALSE(fs::exists(path("dec.bin")));
 
     const std::string enc = encrypt(patterned(5));
-    EXPECT_FALSE(aes.AESEncFile(path("plain.bin"), path("no-such-dir/enc.sfw"), key.data()));
-    EXPECT_EQ(aes.AESDecFile(enc, path("no-such-dir/dec.bin"), key.data()), kDecCannotOpen);
+    EXPECT_FALSE(aes.encryptFile(path("plain.bin"), path("no-such-dir/enc.sfw"), key.data()));
+    EXPECT_EQ(aes.decryptFile(enc, path("no-such-dir/dec.bin"), key.data()), kDecCannotOpen);
 }
 
 TEST_F(AesFile, SameSourceAndDestinationIsRefusedWithoutTouchingTheFile) {
     const Bytes plain = patterned(50);
     const std::string enc = encrypt(plain);
     const Bytes encrypted = readFile(enc);
-    EXPECT_FALSE(aes.AESEncFile(path("plain.bin"), path("plain.bin"), key.data()));
+    EXPECT_FALSE(aes.encryptFile(path("plain.bin"), path("plain.bin"), key.data()));
     EXPECT_EQ(readFile(path("plain.bin")), plain);
-    EXPECT_EQ(aes.AESDecFile(enc, enc, key.data()), kDecCannotOpen);
+    EXPECT_EQ(aes.decryptFile(enc, enc, key.data()), kDecCannotOpen);
     EXPECT_EQ(readFile(enc), encrypted);
 }
 
@@ -236,7 +236,7 @@ TEST_F(AesFile, GetFileSizeKeepsThePosition) {
     std::FILE* file = std::fopen(path("data.bin").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fseek(file, 10, SEEK_SET), 0);
-    EXPECT_EQ(aes.GetFileSize(file), 77);
+    EXPECT_EQ(aes.streamSize(file), 77);
     EXPECT_EQ(std::ftell(file), 10);
     std::fclose(file);
 }

@@ -16,10 +16,10 @@ TEST(AesHex, HexToStrWritesUpperCaseDigitsAndANul) {
     const Bytes bytes{0x0A, 0xBC, 0x00, 0xFF, 0x59};
     char text[12];
     std::memset(text, '#', sizeof text);
-    EXPECT_EQ(aes.HexToStr(bytes.data(), text, 2), text);
+    EXPECT_EQ(aes.hexToText(bytes.data(), text, 2), text);
     EXPECT_STREQ(text, "0ABC");
-    EXPECT_STREQ(aes.HexToStr(bytes.data(), text, 5), "0ABC00FF59");
-    EXPECT_STREQ(aes.HexToStr(bytes.data(), text, 0), "");
+    EXPECT_STREQ(aes.hexToText(bytes.data(), text, 5), "0ABC00FF59");
+    EXPECT_STREQ(aes.hexToText(bytes.data(), text, 0), "");
 }
 
 struct StrToHexCase {
@@ -35,7 +35,7 @@ TEST_P(StrToHexCases, ConvertsOrLeavesTheBytesAlone) {
     const auto& c = GetParam();
     TXAes aes;
     Bytes bytes(static_cast<std::size_t>(c.count), 0xEE);
-    EXPECT_EQ(aes.StrToHex(c.text, static_cast<int>(std::strlen(c.text)), bytes.data(), c.count), c.ok);
+    EXPECT_EQ(aes.textToHex(c.text, static_cast<int>(std::strlen(c.text)), bytes.data(), c.count), c.ok);
     EXPECT_EQ(bytes, c.expected);
 }
 
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AesHex, StrToHexStopsAtTheGivenLength) {
     TXAes aes;
     Bytes bytes(1, 0xEE);
-    EXPECT_TRUE(aes.StrToHex("7fZZ", 2, bytes.data(), 1));
+    EXPECT_TRUE(aes.textToHex("7fZZ", 2, bytes.data(), 1));
     EXPECT_EQ(bytes, Bytes{0x7F});
 }
 
@@ -61,9 +61,9 @@ TEST(AesHex, RoundTrip) {
     TXAes aes;
     const Bytes bytes{0x00, 0x01, 0x7F, 0x80, 0xA5, 0xFF};
     char text[13];
-    aes.HexToStr(bytes.data(), text, 6);
+    aes.hexToText(bytes.data(), text, 6);
     Bytes back(6);
-    ASSERT_TRUE(aes.StrToHex(text, 12, back.data(), 6));
+    ASSERT_TRUE(aes.textToHex(text, 12, back.data(), 6));
     EXPECT_EQ(back, bytes);
 }
 

@@ -1,4 +1,4 @@
-// KeyLen: the accepted lengths, and the complaint for any other.
+// keyLength: the accepted lengths, and the complaint for any other.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,10 +14,10 @@ struct Shown {
     std::string caption;
 };
 
-class KeyLen : public ::testing::Test {
+class keyLength : public ::testing::Test {
 protected:
     void SetUp() override {
-        aes.SetMessageNotifier([this](std::string_view text, std::string_view caption) {
+        aes.setMessageNotifier([this](std::string_view text, std::string_view caption) {
             shown.push_back({std::string(text), std::string(caption)});
         });
     }
@@ -25,41 +25,41 @@ protected:
     std::vector<Shown> shown;
 };
 
-TEST_F(KeyLen, StartsAt16) { EXPECT_EQ(TXAes{}.KeyLen(), 16); }
+TEST_F(keyLength, StartsAt16) { EXPECT_EQ(TXAes{}.keyLength(), 16); }
 
-TEST_F(KeyLen, TakesSupportedLengthsSilently) {
+TEST_F(keyLength, TakesSupportedLengthsSilently) {
     for (int length : {24, 32, 16}) {
-        aes.SetKeyLen(length);
-        EXPECT_EQ(aes.KeyLen(), length);
+        aes.setKeyLength(length);
+        EXPECT_EQ(aes.keyLength(), length);
     }
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(KeyLen, RejectsOtherLengthsThroughTheNotifier) {
-    aes.SetKeyLen(24);
+TEST_F(keyLength, RejectsOtherLengthsThroughTheNotifier) {
+    aes.setKeyLength(24);
     for (int length : {20, 128, 0, -16, 33}) {
         SCOPED_TRACE(length);
         shown.clear();
-        aes.SetKeyLen(length);
-        EXPECT_EQ(aes.KeyLen(), 24);
+        aes.setKeyLength(length);
+        EXPECT_EQ(aes.keyLength(), 24);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "密钥长度只能为16，24，32");
         EXPECT_EQ(shown[0].caption, "Error");
     }
 }
 
-TEST_F(KeyLen, FallsBackToTheDefaultNotifier) {
+TEST_F(keyLength, FallsBackToTheDefaultNotifier) {
     std::vector<std::string> captions;
-    TXAes::SetDefaultMessageNotifier(
+    TXAes::setDefaultMessageNotifier(
         [&](std::string_view, std::string_view caption) { captions.emplace_back(caption); });
     TXAes plain;
-    plain.SetKeyLen(20);
-    aes.SetKeyLen(20);  // has its own notifier
-    TXAes::SetDefaultMessageNotifier(nullptr);
+    plain.setKeyLength(20);
+    aes.setKeyLength(20);  // has its own notifier
+    TXAes::setDefaultMessageNotifier(nullptr);
 
     EXPECT_EQ(captions, std::vector<std::string>{"Error"});
     EXPECT_EQ(shown.size(), 1u);
-    EXPECT_EQ(plain.KeyLen(), 16);
+    EXPECT_EQ(plain.keyLength(), 16);
 }
 
 }  // namespace

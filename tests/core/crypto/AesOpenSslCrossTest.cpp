@@ -40,7 +40,7 @@ Bytes openssl(bool encrypt, bool cbc, const Bytes& key, const Bytes& iv, const B
 
 class OpenSslCrossCheck : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override { aes.SetKeyLen(GetParam()); }
+    void SetUp() override { aes.setKeyLength(GetParam()); }
 
     // Runs `check` on 40 seeded cases of one to 64 blocks.
     template <typename Check>
@@ -63,8 +63,8 @@ TEST_P(OpenSslCrossCheck, EcbBothDirections) {
         Bytes enc(data.size());
         Bytes dec(data.size());
         for (std::size_t at = 0; at < data.size(); at += 16) {
-            ASSERT_TRUE(aes.AESEncBlk(data.data() + at, enc.data() + at, key.data()));
-            ASSERT_TRUE(aes.AESDecBlk(data.data() + at, dec.data() + at, key.data()));
+            ASSERT_TRUE(aes.encryptBlock(data.data() + at, enc.data() + at, key.data()));
+            ASSERT_TRUE(aes.decryptBlock(data.data() + at, dec.data() + at, key.data()));
         }
         EXPECT_EQ(enc, openssl(true, false, key, {}, data));
         EXPECT_EQ(dec, openssl(false, false, key, {}, data));
@@ -76,8 +76,8 @@ TEST_P(OpenSslCrossCheck, CbcBothDirections) {
         const auto length = static_cast<unsigned>(data.size());
         Bytes enc(data.size());
         Bytes dec(data.size());
-        ASSERT_TRUE(aes.AESEncBuf(data.data(), length, enc.data(), key.data(), iv.data()));
-        ASSERT_TRUE(aes.AESDecBuf(data.data(), length, dec.data(), key.data(), iv.data()));
+        ASSERT_TRUE(aes.encryptBuffer(data.data(), length, enc.data(), key.data(), iv.data()));
+        ASSERT_TRUE(aes.decryptBuffer(data.data(), length, dec.data(), key.data(), iv.data()));
         EXPECT_EQ(enc, openssl(true, true, key, iv, data));
         EXPECT_EQ(dec, openssl(false, true, key, iv, data));
     });

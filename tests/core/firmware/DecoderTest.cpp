@@ -101,7 +101,7 @@ TEST(Decoder, Outcomes) {
 TEST(Decoder, AFileLargerThanAnyFirmwareIsNotDecrypted) {
     ScratchFolder scratch;
     const auto sfw = scratch.path() / "big.sfw";
-    const auto atBound = static_cast<std::uintmax_t>(crypto::EncryptedFileSize(kMaxFirmwareTextSize));
+    const auto atBound = static_cast<std::uintmax_t>(crypto::encryptedFileSize(kMaxFirmwareTextSize));
     for (const auto& [size, decrypted] : {std::pair{atBound + 16, false}, std::pair{atBound, true}}) {
         SCOPED_TRACE(size);
         packFirmware(sfw, joinLines({idLine(1, 2, "SRV850"), endOfFileRecord()}));
@@ -154,7 +154,7 @@ TEST(Decoder, ATextTheDiskCutShortGivesNoLines) {
         SCOPED_TRACE(reported);
         const Decryptor fullDisk = [reported](const std::string& source, const std::string& destination,
                                               const FirmwareKey& key, crypto::DecFileDetails& details) {
-            crypto::TXAes().AESDecFile(source, destination, key.data(), details);
+            crypto::TXAes().decryptFile(source, destination, key.data(), details);
             fs::resize_file(destination, 4096);
             return reported;
         };

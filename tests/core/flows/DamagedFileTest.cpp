@@ -278,7 +278,7 @@ TEST_P(FullDisk, TheTextIsNotWrittenToTheServo) {
         [reported](const std::string& source, const std::string& destination, const firmware::FirmwareKey& key,
                    crypto::DecFileDetails& details) {
             crypto::TXAes aes;
-            aes.AESDecFile(source, destination, key.data(), details);
+            aes.decryptFile(source, destination, key.data(), details);
             std::filesystem::resize_file(destination, 4096);
             return reported;
         });
