@@ -24,6 +24,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "cli/CliSession.h"
+#include "cli/Assignments.h"
 #include "cli/CommandRegistry.h"
 #include "FuzzCheck.h"
 #include "cli/Output.h"
