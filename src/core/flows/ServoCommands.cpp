@@ -42,25 +42,18 @@ ReadOutcome ServoCommands::readSettings() {
     }
     lastRead_ = block;
 
-    switch (params::codecOf(model)) {
-    case params::BlockCodec::Standard:
-        poll_.servoName = servoNameFromBlock(block);
+    const params::BlockCodec codec = params::codecOf(model);
+    if (codec == params::BlockCodec::None) return ReadOutcome::NotDecoded;  // the 760: read, never decoded
+    poll_.servoName = servoNameFromBlock(block);
+    if (codec == params::BlockCodec::Standard) {
+        // Read names the servo and its date on the standard page only.
         poll_.servoManufacture = manufactureDateFromBlock(block);
         view_.setInfoLabel(InfoLabel::StdName, kNameCaption + poll_.servoName);
         view_.setInfoLabel(InfoLabel::StdManuf, kManufactureCaption + poll_.servoManufacture);
-        poll_.defaultAvailable = params::defaultAvailableFor(model, block);
-        view_.setDefaultEnabled(poll_.defaultAvailable);
-        showStandardSettings(editor_, block);
-        break;
-    case params::BlockCodec::Compact:
-        poll_.servoName = servoNameFromBlock(block);
-        poll_.defaultAvailable = params::defaultAvailableFor(model, block);
-        view_.setDefaultEnabled(poll_.defaultAvailable);
-        showCompactSettings(editor_, block);
-        break;
-    case params::BlockCodec::None:  // the 760: read but never decoded
-        return ReadOutcome::NotDecoded;
     }
+    poll_.defaultAvailable = params::defaultAvailableFor(model, block);
+    view_.setDefaultEnabled(poll_.defaultAvailable);
+    showForModel(model, editor_, block);
     poll_.servoSettingsShown = true;
     view_.logAppend(msg::kReadOk);
     return ReadOutcome::Ok;
