@@ -76,6 +76,19 @@ std::uint8_t encodeLevelTime(double seconds) {
     return low8(toInteger(std::trunc(steps)));
 }
 
+namespace {
+bool isPowerLevel(Spin field) { return field == Spin::L1PWM || field == Spin::L2PWM || field == Spin::L3PWM; }
+}  // namespace
+
+std::uint8_t encodeLevel(Spin field, double value) {
+    return isPowerLevel(field) ? encodeLevelPower(value) : encodeLevelTime(value);
+}
+
+double levelAsStored(Spin field, double value) {
+    const std::uint8_t byte = encodeLevel(field, value);
+    return isPowerLevel(field) ? decodeLevelPower(byte) : decodeLevelTime(byte);
+}
+
 // --- Pure conversions ---
 
 StandardValues decodeStandard(const ParameterBlock& block) {

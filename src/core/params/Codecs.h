@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/params/BlockLayout.h"
+#include "core/params/EditorModel.h"
 #include "core/params/ServoModel.h"
 
 namespace servoprog::params {
@@ -82,6 +83,10 @@ float decodeLevelPower(std::uint8_t byte);       // byte * 100 / 255, percent
 std::uint8_t encodeLevelPower(double percent);
 double decodeLevelTime(std::uint8_t byte);       // byte * 0.102, seconds
 std::uint8_t encodeLevelTime(double seconds);
+// The byte a level field's value is stored as, and the value that byte
+// stands for: what the servo will hold when the field shows `value`.
+std::uint8_t encodeLevel(Spin field, double value);
+double levelAsStored(Spin field, double value);
 
 // --- Editor bindings (the window's codec operations) ---
 

@@ -152,6 +152,15 @@ EditorModel::EditorModel() {
     for (auto c : kAllLabels) labels_[idx(c)] = {std::string(kLabelInfo[idx(c)].start), kLabelInfo[idx(c)].visible};
 }
 
+void EditorModel::copyStateFrom(const EditorModel& other) {
+    trackBars_ = other.trackBars_;
+    checkBoxes_ = other.checkBoxes_;
+    spins_ = other.spins_;
+    combos_ = other.combos_;
+    labels_ = other.labels_;
+    separator_ = other.separator_;
+}
+
 void EditorModel::addListener(Listener* listener) {
     if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
         listeners_.push_back(listener);

@@ -140,6 +140,10 @@ public:
     EditorModel(const EditorModel&) = delete;
     EditorModel& operator=(const EditorModel&) = delete;
 
+    // A listener-free copy of another editor's controls (values, enabled
+    // state, visibility, captions), to try changes on before making them.
+    void copyStateFrom(const EditorModel& other);
+
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
 

@@ -1,5 +1,7 @@
 #include "core/params/Settings.h"
 
+#include "core/params/Codecs.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -233,6 +235,8 @@ const SettingInfo& settingFor(Spin c) {
     return *index[static_cast<std::size_t>(c)];
 }
 
+std::string decimalSettingText(double value) { return decimalText(value); }
+
 std::string formatSetting(const EditorModel& e, const SettingInfo& s) {
     switch (s.kind) {
     case K::Integer: return std::to_string(currentIndex(e, s.control));
@@ -248,30 +252,22 @@ std::string formatSetting(const EditorModel& e, const SettingInfo& s) {
 
 namespace {
 
-// A value text parsed for its setting's kind.
+// A value text as the setting's kind reads it, not yet held against the range.
 struct ParsedValue {
     long long integer = 0;  // Integer; Choice: the position
     double decimal = 0;     // Decimal
     bool on = false;        // Switch
 };
 
-// Parses and range-checks a value text; false, with error set, when it does
-// not parse or lies out of range.
 bool parseValue(const SettingInfo& s, std::string_view text, ParsedValue& value, std::string& error) {
-    const std::string name(s.name);
     const auto invalid = [&](std::string_view expected) {
-        error = "invalid value '" + std::string(text) + "' for " + name + ": expected " + std::string(expected) +
-                " (" + rangeText(s) + ")";
-        return false;
-    };
-    const auto outOfRange = [&] {
-        error = "value '" + std::string(text) + "' for " + name + " is out of range " + rangeText(s);
+        error = "invalid value '" + std::string(text) + "' for " + std::string(s.name) + ": expected " +
+                std::string(expected) + " (" + rangeText(s) + ")";
         return false;
     };
     switch (s.kind) {
     case K::Integer:
         if (!parseInteger(text, value.integer)) return invalid("an integer");
-        if (value.integer < s.minimum || value.integer > s.maximum) return outOfRange();
         break;
     case K::Switch:
         if (!parseSwitch(text, value.on)) return invalid("on or off");
@@ -279,69 +275,120 @@ bool parseValue(const SettingInfo& s, std::string_view text, ParsedValue& value,
     case K::Choice: {
         const std::string wanted = normalised(text);
         auto it = std::find(s.choices.begin(), s.choices.end(), wanted);
-        if (it != s.choices.end()) {
-            value.integer = it - s.choices.begin();
-        } else if (!parseInteger(text, value.integer)) {
-            return invalid("one of");
-        } else if (value.integer < 0 || value.integer >= static_cast<long long>(s.choices.size())) {
-            return outOfRange();
-        }
+        if (it != s.choices.end()) value.integer = it - s.choices.begin();
+        else if (!parseInteger(text, value.integer)) return invalid("one of");
         break;
     }
     case K::Decimal:
         if (!parseDecimal(text, value.decimal)) return invalid("a number");
-        if (value.decimal < s.minimum || value.decimal > s.maximum) return outOfRange();
         break;
     }
     return true;
 }
 
+bool inRange(const SettingInfo& s, const ParsedValue& value) {
+    switch (s.kind) {
+    case K::Integer: return value.integer >= s.minimum && value.integer <= s.maximum;
+    case K::Switch: return true;
+    case K::Choice: return value.integer >= 0 && value.integer < static_cast<long long>(s.choices.size());
+    case K::Decimal: return value.decimal >= s.minimum && value.decimal <= s.maximum;
+    }
+    return false;
+}
+
+std::string outOfRangeError(const SettingInfo& s, std::string_view text) {
+    return "value '" + std::string(text) + "' for " + std::string(s.name) + " is out of range " + rangeText(s);
+}
+
+// Whether the editor holds the value already, as the servo would store it: a
+// level field compares by the byte it is stored as, so 60.392 and 60.4 % are
+// the same value.
+bool holds(const EditorModel& e, const SettingInfo& s, const ParsedValue& value) {
+    return std::visit(
+        [&](auto c) {
+            using C = decltype(c);
+            if constexpr (std::is_same_v<C, TrackBar>) return e.position(c) == value.integer;
+            else if constexpr (std::is_same_v<C, CheckBox>) return e.isChecked(c) == value.on;
+            else if constexpr (std::is_same_v<C, Combo>) return e.itemIndex(c) == value.integer;
+            else return encodeLevel(c, e.spinValue(c)) == encodeLevel(c, value.decimal);
+        },
+        s.control);
+}
+
+// "l1-time: 2.0 s stored as 1.938 s" when a level value has no byte of its
+// own; empty otherwise.
+std::string storedAsNote(const SettingInfo& s, const ParsedValue& value) {
+    const Spin* field = std::get_if<Spin>(&s.control);
+    if (field == nullptr) return {};
+    const std::string asked = decimalText(value.decimal);
+    const std::string stored = decimalText(levelAsStored(*field, value.decimal));
+    if (asked == stored) return {};
+    const std::string unit = s.unit.empty() ? "" : " " + std::string(s.unit);
+    return std::string(s.name) + ": " + asked + unit + " stored as " + stored + unit;
+}
+
 }  // namespace
 
-bool checkSettingValue(const SettingInfo& s, std::string_view text, std::string& error) {
+bool checkSettingValue(const SettingInfo& s, std::string_view rawText, std::string& error) {
+    const std::string_view text = trimmed(rawText);
     ParsedValue value;
-    if (!parseValue(s, trimmed(text), value, error)) return false;
+    if (!parseValue(s, text, value, error)) return false;
+    if (!inRange(s, value)) {
+        error = outOfRangeError(s, text);
+        return false;
+    }
     error.clear();
     return true;
 }
 
-bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view rawText, std::string& error) {
-    const std::string name(s.name);
-    // Parse and range-check first, so that a bad value changes nothing.
+SettingChange changeSetting(EditorModel& e, const SettingInfo& s, std::string_view rawText) {
+    const std::string_view text = trimmed(rawText);
+    SettingChange change;
     ParsedValue value;
-    if (!parseValue(s, trimmed(rawText), value, error)) return false;
-    const long long integer = value.integer;
-    const double decimal = value.decimal;
-    const bool on = value.on;
-
-    // A disabled control cannot be changed, but asking for the value it
-    // already holds is no change (say "ssr=on narrow-band=off").
-    const bool unchanged = std::visit(
-        [&](auto c) {
-            using C = decltype(c);
-            if constexpr (std::is_same_v<C, TrackBar>) return e.position(c) == integer;
-            else if constexpr (std::is_same_v<C, CheckBox>) return e.isChecked(c) == on;
-            else if constexpr (std::is_same_v<C, Combo>) return e.itemIndex(c) == integer;
-            else return e.spinValue(c) == decimal;
-        },
-        s.control);
-    if (!isEnabled(e, s.control) && !unchanged) {
-        error = name + " cannot be changed while " +
-                (s.disabledWhile.empty() ? std::string("it is disabled") : std::string(s.disabledWhile));
-        return false;
+    if (!parseValue(s, text, value, change.error)) return change;
+    change.note = storedAsNote(s, value);
+    // What the editor holds already is accepted as it is, also outside the
+    // range a user may type: a servo may hold such a value, and naming it
+    // again must not refuse or alter it.
+    if (holds(e, s, value)) {
+        change.ok = true;
+        return change;
     }
-
+    if (!inRange(s, value)) {
+        change.error = outOfRangeError(s, text);
+        change.note.clear();
+        return change;
+    }
+    if (!isEnabled(e, s.control)) {
+        change.error = std::string(s.name) + " cannot be changed while " +
+                       (s.disabledWhile.empty() ? std::string("it is disabled") : std::string(s.disabledWhile));
+        change.note.clear();
+        return change;
+    }
     std::visit(
         [&](auto c) {
             using C = decltype(c);
-            if constexpr (std::is_same_v<C, TrackBar>) e.setPosition(c, static_cast<int>(integer));
-            else if constexpr (std::is_same_v<C, CheckBox>) e.setChecked(c, on);
-            else if constexpr (std::is_same_v<C, Combo>) e.setItemIndex(c, static_cast<int>(integer));
-            else e.userSetSpinValue(c, decimal);
+            if constexpr (std::is_same_v<C, TrackBar>) e.setPosition(c, static_cast<int>(value.integer));
+            else if constexpr (std::is_same_v<C, CheckBox>) e.setChecked(c, value.on);
+            else if constexpr (std::is_same_v<C, Combo>) e.setItemIndex(c, static_cast<int>(value.integer));
+            else e.userSetSpinValue(c, value.decimal);
         },
         s.control);
-    error.clear();
-    return true;
+    change.ok = true;
+    change.changed = true;
+    return change;
+}
+
+bool holdsSetting(const EditorModel& e, const SettingInfo& s, std::string_view text) {
+    ParsedValue value;
+    std::string error;
+    return parseValue(s, trimmed(text), value, error) && holds(e, s, value);
+}
+
+bool applySetting(EditorModel& e, const SettingInfo& s, std::string_view text, std::string& error) {
+    SettingChange change = changeSetting(e, s, text);
+    error = std::move(change.error);
+    return change.ok;
 }
 
 std::string settingRange(const SettingInfo& s) {

@@ -60,10 +60,32 @@ const SettingInfo& settingFor(Spin c);
 // digits, enough for the level bytes to survive a round trip.
 std::string formatSetting(const EditorModel& editor, const SettingInfo& setting);
 
+// How one setting's change went.
+struct SettingChange {
+    bool ok = false;       // applied, or held already
+    bool changed = false;  // the editor took a new value
+    std::string error;     // why not, when !ok
+    // Set when a level value has no byte of its own and the servo will hold
+    // a neighbour: "l1-time: 2.0 s stored as 1.938 s".
+    std::string note;
+};
+
+// A level value's text as formatSetting writes it: up to three decimals, at
+// least one ("60.392", "2.0").
+std::string decimalSettingText(double value);
+
 // Parses text and applies it through the editor's setters, as a user's change
-// would (handlers and interlocks run). A value that does not parse, lies out
-// of range, or would change a control that is disabled is an error: the editor is
-// left alone, error is set and false returned.
+// would (handlers and interlocks run). A value the editor holds already (a
+// level value: one stored as the same byte) is accepted and changes nothing,
+// also when it lies outside the range a user may type, since a servo may hold
+// such a value. Otherwise a value that does not parse, lies out of range, or
+// would change a control that is disabled is an error, and the editor is left
+// alone.
+SettingChange changeSetting(EditorModel& editor, const SettingInfo& setting, std::string_view text);
+// Whether `text` parses and the editor holds that value already (as
+// changeSetting decides it); changes nothing.
+bool holdsSetting(const EditorModel& editor, const SettingInfo& setting, std::string_view text);
+// changeSetting with only its verdict: false, with error set, when refused.
 bool applySetting(EditorModel& editor, const SettingInfo& setting, std::string_view text, std::string& error);
 
 // The values a setting takes, with its unit: "1..255", "29..100 %",
