@@ -53,7 +53,8 @@ std::vector<params::ServoModel> modelsWithSettings() {
     return models;
 }
 
-void checkAssignments(const std::vector<std::string>& assignments, const std::vector<params::ServoModel>& models) {
+void checkAssignments(const std::vector<std::string>& assignments, const std::vector<params::ServoModel>& models,
+                      RangeCheck range) {
     for (const auto& text : assignments) {
         const Assignment a = split(text);
         std::string firstError;
@@ -64,7 +65,9 @@ void checkAssignments(const std::vector<std::string>& assignments, const std::ve
             if (setting == nullptr) continue;
             named = true;
             std::string error;
-            if (params::checkSettingValue(*setting, a.value, error)) {
+            const bool fits = range == RangeCheck::Now ? params::checkSettingValue(*setting, a.value, error)
+                                                       : params::checkSettingForm(*setting, a.value, error);
+            if (fits) {
                 accepted = true;
                 break;
             }
@@ -75,17 +78,22 @@ void checkAssignments(const std::vector<std::string>& assignments, const std::ve
     }
 }
 
-void applyAssignments(params::EditorModel& editor, params::ServoModel model, const std::vector<std::string>& assignments) {
+AssignmentsApplied applyAssignments(params::EditorModel& editor, params::ServoModel model,
+                                    const std::vector<std::string>& assignments) {
     if (params::settingsFor(model).empty()) {
         throw CliExit(kExitUsage, "the servo model " + std::to_string(params::modelNumber(model)) + " has no settings to change");
     }
+    AssignmentsApplied applied;
     for (const auto& text : assignments) {
         const Assignment a = split(text);
         const auto* setting = params::findSetting(model, a.name);
         if (setting == nullptr) unknownName(a.name, {model});
-        std::string error;
-        if (!params::applySetting(editor, *setting, a.value, error)) throw CliExit(kExitUsage, error);
+        params::SettingChange change = params::changeSetting(editor, *setting, a.value);
+        if (!change.ok) throw CliExit(kExitUsage, change.error);
+        applied.changed = applied.changed || change.changed;
+        if (!change.note.empty()) applied.notes.push_back(std::move(change.note));
     }
+    return applied;
 }
 
 }  // namespace servoprog::cli

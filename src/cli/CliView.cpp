@@ -1,5 +1,7 @@
 #include "cli/CliView.h"
 
+#include "cli/Output.h"
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -57,6 +59,7 @@ void CliView::revealLastLine() {
 
 void CliView::logAppend(std::string_view line) {
     lines_.emplace_back(line);
+    rememberProblem(lines_.back());
     if (quiet_) return;
     finishProgress();
     std::fprintf(out_, "%s\n", text::printable(line).c_str());
@@ -125,6 +128,7 @@ bool CliView::answerConfirmation(std::string_view question) {
 }
 
 void CliView::showError(std::string_view, std::string_view message) {
+    rememberProblem(std::string(message));
     finishProgress();
     errors_.emplace_back(message);
     std::fprintf(out_, "Error: %s\n", text::printable(message).c_str());

@@ -1,32 +1,43 @@
 #include "cli/Output.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "core/text/Printable.h"
 
 namespace servoprog::cli {
+namespace {
 
-std::string jsonEscape(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
-        }
-    }
-    return out;
+struct JsonReport {
+    bool on = false;
+    bool printed = false;  // the command's own JSON is out
+    std::string problem;
+};
+JsonReport& report() {
+    static JsonReport state;
+    return state;
 }
+
+std::string dump(const Json& json, bool pretty) {
+    return json.dump(pretty ? 2 : -1, ' ', true, Json::error_handler_t::replace);
+}
+
+// A number field as JSON: its text is ours ("850", "6", "60.392").
+Json number(const std::string& text) {
+    long long integer = 0;
+    if (auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), integer);
+        ec == std::errc{} && end == text.data() + text.size())
+        return integer;
+    double decimal = 0;
+    if (auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), decimal);
+        ec == std::errc{} && end == text.data() + text.size())
+        return decimal;
+    return text;
+}
+
+}  // namespace
+
+void printJson(const Json& json) { printJsonText(dump(json, false) + "\n"); }
 
 std::string csvField(const std::string& text) {
     const std::string shown = text::printable(text);
@@ -46,17 +57,30 @@ void printRecord(const Record& record, bool json) {
         }
         return;
     }
-    std::printf("{");
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        const auto& f = record[i];
-        std::printf("%s\"%s\": ", i == 0 ? "" : ", ", jsonEscape(f.name).c_str());
-        if (f.number) {
-            std::printf("%s", f.value.c_str());
-        } else {
-            std::printf("\"%s\"", jsonEscape(text::printable(f.value)).c_str());
-        }
-    }
-    std::printf("}\n");
+    Json object = Json::object();
+    for (const auto& f : record) object[f.name] = f.number ? number(f.value) : Json(f.value);
+    printJson(object);
+}
+
+void printJsonText(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    report().printed = true;
+}
+
+void reportErrorsAsJson(bool on) { report().on = on; }
+
+void rememberProblem(const std::string& message) { report().problem = message; }
+
+void finishJsonReport(int status, const std::string& message) {
+    JsonReport& r = report();
+    if (!r.on || r.printed || status == 0) return;
+    Json error = Json::object();
+    error["error"] = message.empty() ? r.problem : message;
+    error["exit"] = status;
+    std::fputs((dump(error, false) + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    r.printed = true;
 }
 
 }  // namespace servoprog::cli

@@ -15,4 +15,10 @@ void requireParameterFile(const std::string& path) {
     if (read.result != files::SvoRead::Ok) throw CliExit(kExitUsage, flows::openErrorText(read, path));
 }
 
+files::SettingsDocument requireSettingsDocument(const std::string& path) {
+    files::DocumentRead read = files::readSettingsDocument(path);
+    if (read.result != files::DocumentRead::Ok) throw CliExit(kExitUsage, flows::openErrorText(read, path));
+    return std::move(read.document);
+}
+
 }  // namespace servoprog::cli

@@ -4,15 +4,35 @@
 #include "cli/CliSession.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Output.h"
+#include "core/files/SettingsDocument.h"
 
 namespace servoprog::cli {
 namespace {
+
+// {"format": 1, "adapter": {...}, "model": 850, "servo": {...}}: the keys of
+// the settings document, so one reader takes both.
+Json infoJson(const std::string& product, const flows::PollState& poll) {
+    Json json;
+    json["format"] = files::kSettingsDocumentFormat;
+    json["adapter"] = {{"product", product}, {"mode", 6}};
+    json["model"] = poll.servoPresent ? params::modelNumber(poll.servoModel) : 0;
+    if (!poll.servoPresent) {
+        json["servo"] = nullptr;
+        return json;
+    }
+    const std::string manufactured = files::isoDate(poll.servoManufacture);
+    json["servo"] = {{"name", poll.servoName},
+                     {"firmware", poll.servoFirmware},
+                     {"manufactured", manufactured.empty() ? Json() : Json(manufactured)},
+                     {"default-available", poll.defaultAvailable}};
+    return json;
+}
 
 CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitStatus) {
     auto* cmd = app.add_subcommand("info", "Show the adapter's product string and the servo's model, firmware, "
                                            "name and manufacture date");
     auto json = std::make_shared<bool>(false);
-    cmd->add_flag("--json", *json, "Print one JSON object");
+    cmd->add_flag("--json", *json, "Print one JSON object, shaped as the settings document without its settings");
     cmd->footer("Example:\n  servoctl --device sim info\n  servoctl info --json");
     cmd->callback([&globals, &exitStatus, json] {
         CliSession session(globals);
@@ -27,8 +47,14 @@ CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& globals, int& exitS
         const auto& link = session.controller().linkState();
         const auto& poll = session.controller().pollState();
 
+        const std::string product = link.adapterDevice ? link.adapterDevice->productString() : "";
+        if (*json) {
+            printJson(infoJson(product, poll));
+            exitStatus = kExitOk;
+            return;
+        }
         Record r;
-        r.push_back({"adapter", link.adapterDevice ? link.adapterDevice->productString() : ""});
+        r.push_back({"adapter", product});
         r.push_back({"adapter-mode", "6", true});
         if (!poll.servoPresent) {
             r.push_back({"servo", "none"});

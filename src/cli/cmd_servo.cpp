@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "cli/Assignments.h"
 #include "cli/CliSession.h"
@@ -11,12 +12,25 @@
 #include "cli/ParameterFileCheck.h"
 #include "cli/SettingsOutput.h"
 #include "core/files/FileReplacement.h"
+#include "core/files/SettingsDocument.h"
 #include "core/files/SvoFile.h"
 #include "core/flows/ParameterFiles.h"
+#include "core/params/SettingSet.h"
 #include "core/params/Settings.h"
 
 namespace servoprog::cli {
 namespace {
+
+// The servo's settings as a settings document, with where they came from.
+files::SettingsDocument servoDocument(CliSession& session) {
+    const auto& poll = session.controller().pollState();
+    files::ServoDescription servo{poll.servoName, poll.servoFirmware, {}};
+    // Read finds a manufacture date only in a block of the standard layout.
+    if (params::codecOf(poll.servoModel) == params::BlockCodec::Standard) servo.manufactured = files::isoDate(poll.servoManufacture);
+    return {poll.servoModel, servo, params::settingSetOf(session.editor(), poll.servoModel)};
+}
+
+std::string modelText(params::ServoModel model) { return "model " + std::to_string(params::modelNumber(model)); }
 
 void identityFields(Record& r, CliSession& session) {
     const auto& poll = session.controller().pollState();
@@ -50,8 +64,8 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
     auto out = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
     cmd->add_option("-o,--output", *out, "Also save the servo's 95-byte block to this .svo file");
-    cmd->add_flag("--json", *json, "Print one JSON object");
-    cmd->footer("Examples:\n  servoctl read\n  servoctl read -o my-servo.svo --json");
+    cmd->add_flag("--json", *json, "Print the settings document (JSON) that write and set --from take back");
+    cmd->footer("Examples:\n  servoctl read\n  servoctl read -o my-servo.svo\n  servoctl read --json > my-servo.json");
     cmd->callback([&globals, &exitStatus, out, json] {
         if (!out->empty()) checkOutput(*out);
         CliSession session(globals);
@@ -63,50 +77,84 @@ CommandRegistration readCommand(20, [](CLI::App& app, GlobalOptions& globals, in
             return;
         }
         const auto model = session.controller().pollState().servoModel;
-        Record r;
-        identityFields(r, session);
-        appendSettings(r, session.editor(), model);
-        printRecord(r, *json);
+        if (*json) {
+            printJsonText(files::settingsDocumentText(servoDocument(session)));
+        } else {
+            Record r;
+            identityFields(r, session);
+            appendSettings(r, session.editor(), model);
+            printRecord(r, false);
+        }
         if (!out->empty()) saveBlock(*out, session.controller().lastReadBlock());
         exitStatus = kExitOk;
     });
 });
 
 CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, int& exitStatus) {
-    auto* cmd = app.add_subcommand("write", "Write settings to the servo: open a .svo file into the editor "
-                                            "and/or change editor values, then the Write command");
+    auto* cmd = app.add_subcommand("write", "Write settings to the servo: open a .svo file into the editor, give it a "
+                                            "settings document (.json) and/or change editor values, then the Write command");
     auto file = std::make_shared<std::string>();
     auto sets = std::make_shared<std::vector<std::string>>();
     auto verify = std::make_shared<bool>(false);
-    cmd->add_option("file", *file, "Parameter file (.svo) to open first, as the Open button does");
+    cmd->add_option("file", *file,
+                    "Parameter file (.svo) to open first, as the Open button does; or a settings document (.json), "
+                    "whose settings are given to the servo's own");
     cmd->add_option("--set", *sets, "Change a setting before writing (NAME=VALUE, repeatable, in order)");
     cmd->add_flag("--verify", *verify, "Read the block back afterwards and compare (exit 1 on a difference)");
-    cmd->footer("Examples:\n  servoctl write tuned.svo --verify\n  servoctl write --set angle=120 --set "
-                "soft-start=on\n  servoctl write tuned.svo --set neutral=-4\n\n" + settingsHelp());
+    cmd->footer("A .svo file is written whole. A settings document (as read --json prints it) and --set change only\n"
+                "the settings they name; when the servo holds every one of them already, nothing is written.\n\n"
+                "Examples:\n  servoctl write tuned.svo --verify\n  servoctl write tuned.json\n  servoctl write --set "
+                "angle=120 --set soft-start=on\n  servoctl write tuned.svo --set neutral=-4\n\n" + settingsHelp());
     cmd->callback([&globals, &exitStatus, file, sets, verify] {
-        if (file->empty() && sets->empty()) throw CliExit(kExitUsage, "write needs a FILE.svo or --set NAME=VALUE");
-        if (!file->empty()) requireParameterFile(*file);
-        checkAssignments(*sets, modelsWithSettings());
+        if (file->empty() && sets->empty()) {
+            throw CliExit(kExitUsage, "write needs a FILE.svo, a SETTINGS.json or --set NAME=VALUE");
+        }
+        std::optional<files::SettingsDocument> document;
+        if (!file->empty() && files::isSettingsDocumentName(*file)) document = requireSettingsDocument(*file);
+        else if (!file->empty()) requireParameterFile(*file);
+        checkAssignments(*sets, document ? std::vector{document->model} : modelsWithSettings());
         CliSession session(globals);
         session.start();
         auto& controller = session.controller();
         // The editor must hold whole settings before some of them change: the
         // file's, or else the servo's own, so only what was asked changes.
-        if (!file->empty()) {
+        bool changed = true;  // a .svo file is written whole
+        if (!file->empty() && !document) {
             session.view().answerOpen(*file);
             if (controller.openSettingsFile() != flows::OpenOutcome::Opened) throw CliExit(kExitUsage);
         } else {
             session.requireServoSettings();
+            changed = false;
         }
         const auto model = controller.pollState().servoModel;
+        if (document) {
+            if (document->model != model) {
+                throw CliExit(kExitUsage, *file + " holds the settings of a " + modelText(document->model) +
+                                              " servo; the servo in the adapter is a " + modelText(model) +
+                                              "; nothing was written");
+            }
+            session.view().answerOpen(*file);
+            const auto opened = controller.openSettingsFile();
+            if (!flows::holdsFileSettings(opened)) throw CliExit(kExitUsage);
+            changed = opened == flows::OpenOutcome::Opened;
+        }
         if (!sets->empty() && params::settingsFor(model).empty()) {
             // A fact of the device, not of the command line: exit 1.
             throw CliExit(kExitFailed, model == params::ServoModel::None
                                         ? "no servo this tool knows is in the adapter; nothing was written"
-                                        : "the settings of a model " + std::to_string(params::modelNumber(model)) +
+                                        : "the settings of a " + modelText(model) +
                                                         " servo cannot be changed by this tool; nothing was written");
         }
-        if (!sets->empty()) applyAssignments(session.editor(), model, *sets);
+        if (!sets->empty()) {
+            const AssignmentsApplied applied = applyAssignments(session.editor(), model, *sets);
+            for (const auto& note : applied.notes) session.view().note(note);
+            changed = changed || applied.changed;
+        }
+        if (!changed) {
+            session.view().note("Nothing to write: the servo holds these settings already.");
+            exitStatus = kExitOk;
+            return;
+        }
 
         if (controller.writeSettings() != flows::WriteOutcome::Ok) {
             exitStatus = session.fail();
@@ -116,6 +164,7 @@ CommandRegistration writeCommand(30, [](CLI::App& app, GlobalOptions& globals, i
             const auto v = controller.verifyWrite();
             if (!v.ok()) {
                 std::fprintf(stderr, "Verify: %s\n", v.problem().c_str());  // an error: also when quiet
+                rememberProblem("Verify: " + v.problem());
                 exitStatus = kExitFailed;
                 return;
             }

@@ -112,6 +112,14 @@ int main(int argc, char** argv) {
     }
     std::reverse(args.begin(), args.end());  // CLI11 takes them last first
 
+    // With --json anywhere, errors come out as JSON on stdout too.
+    reportErrorsAsJson(std::find(args.begin(), args.end(), "--json") != args.end());
+    const auto fail = [](int status, const std::string& message) {
+        std::cerr << "Error: " << servoprog::text::printable(message) << "\n";
+        finishJsonReport(status, message);
+        return status;
+    };
+
     try {
         app.parse(args);
     } catch (const CLI::CallForHelp& e) {
@@ -121,19 +129,17 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        if (const std::string unplaced = unplacedWord(app, e); !unplaced.empty()) {
-            std::cerr << "Error: " << servoprog::text::printable(unplaced) << "\n";
-            return kExitUsage;
-        }
-        std::cerr << "Error: " << servoprog::text::printable(e.what()) << "\n";
+        if (const std::string unplaced = unplacedWord(app, e); !unplaced.empty()) return fail(kExitUsage, unplaced);
+        fail(kExitUsage, e.what());
         std::cerr << "Run 'servoctl --help' for usage.\n";
         return kExitUsage;
     } catch (const CliExit& e) {
-        if (e.what()[0] != '\0') std::cerr << "Error: " << servoprog::text::printable(e.what()) << "\n";
+        if (e.what()[0] != '\0') return fail(e.status, e.what());
+        finishJsonReport(e.status, {});
         return e.status;
     } catch (const std::exception& e) {
-        std::cerr << "Error: " << servoprog::text::printable(e.what()) << "\n";
-        return kExitFailed;
+        return fail(kExitFailed, e.what());
     }
+    finishJsonReport(exitStatus, {});
     return exitStatus;
 }

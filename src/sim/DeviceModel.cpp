@@ -56,7 +56,7 @@ DeviceModel::DeviceModel(const SimOptions& o)
     // shows whether it writes them back untouched.
     for (std::size_t i = 1; i < state_.size(); ++i) state_[i] = static_cast<std::uint8_t>(0x10 + i);
     state_[0] = o.adapterMode;
-    block_ = factoryDefaults();
+    block_ = o.block ? *o.block : factoryDefaults();
     if (o.flip) {
         const auto [offset, mask] = *o.flip;
         storeFilter_ = [offset = offset, mask = mask](std::size_t at, std::uint8_t v) {

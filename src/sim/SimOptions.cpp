@@ -90,6 +90,8 @@ const std::map<std::string_view, Key>& keys() {
                   }}},
         {"date", {"manufacture date YEAR-MONTH-DAY (default 2020-7-15)",
                   [](SimOptions& o, auto k, auto v) { o.date = parseDate(k, v); }}},
+        {"block", {"the servo's parameter block at start, 95 bytes as 190 hex digits (default: its factory block)",
+                   [](SimOptions& o, auto k, auto v) { o.block = parseHexBytes<kParameterBlockSize>(k, v); }}},
         {"noservo", {"identity reply with no servo: model0 (status 1, model 0), status0 or error",
                      [](SimOptions& o, auto k, auto v) {
                          static const std::map<std::string_view, NoServoReply> m{

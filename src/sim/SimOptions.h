@@ -10,7 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/params/ParameterBlock.h"
+
 namespace servoprog::sim {
+
+using params::ParameterBlock;
+using params::kParameterBlockSize;
 
 // The servo models the simulated adapter can hold. None = empty socket.
 enum class ServoKind { None, M850, M855, M760 };
@@ -33,6 +38,7 @@ struct SimOptions {
     std::array<std::uint8_t, 2> moduleId{0x01, 0x02};  // last two bytes of the version reply
     std::optional<std::string> name;                 // servo name (block 64..71); model default if unset
     std::array<std::uint8_t, 3> date{15, 7, 20};     // day, month, year - 2000 (block 48..50)
+    std::optional<ParameterBlock> block;             // the servo's block at start; else its factory block
     NoServoReply noServo = NoServoReply::Model0;
     std::optional<std::array<std::uint8_t, 22>> challengeReply;  // else drawn from `seed`
     std::uint32_t seed = 1;

@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
         {"module", "Bootloader module identification, 4 hex digits"},
         {"name", "Servo name, up to 8 characters"},
         {"date", "Manufacture date YEAR-MONTH-DAY"},
+        {"block", "The servo's parameter block at start, 95 bytes as 190 hex digits"},
         {"noservo", "Identity reply with no servo: model0, status0 or error"},
         {"unplug-after", "Close the connection right after answering the N-th request"},
         {"silent-after", "Stop answering after N requests"},

@@ -40,7 +40,7 @@ TEST_F(ServoctlProcess, TheDevicesWordsCannotSteerTheOutput) {
     EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
 
     const RunResult json = servoctl({"info", "--json"});
-    EXPECT_NE(json.out.find("\"name\": \"=1\\\\x0A\\\\x0D\\\\xFFA\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("name":"=1\n\r\ufffdA")"), std::string::npos) << json.out;
     for (unsigned char c : json.out) EXPECT_LT(c, 0x80) << json.out;  // here: nothing but ASCII
 
     const auto svo = file("same.svo");

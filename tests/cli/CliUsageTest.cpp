@@ -25,6 +25,10 @@ TEST_F(ServoctlProcess, UsageErrorsComeBeforeTheDeviceIsOpened) {
     const auto svo = tunedFile();
     writeFile("short.svo", "abc");
     writeFile("fw.sfw", std::string(32, 'x'));
+    writeFile("broken.json", "{\"format\": 1,");
+    writeFile("model760.json", R"({"format": 1, "model": 760, "settings": {}})");
+    writeFile("compact.json", R"({"format": 1, "model": 855, "settings": {"pwm": 150}})");
+    fs::create_directory(dir / "folder.json");
     fs::create_directory(dir / "folder");
     ASSERT_EQ(::mkfifo(file("pipe.csv").c_str(), 0600), 0);
     writeFile("old.csv",
@@ -47,7 +51,16 @@ TEST_F(ServoctlProcess, UsageErrorsComeBeforeTheDeviceIsOpened) {
         {{"write", file("missing.svo")}, "Error: Cannot open file " + file("missing.svo")},
         {{"write", file("short.svo"), "--verify"}, "it holds 3 bytes; a parameter file holds exactly 95."},
         {{"write", svo, "--verfy"}, "Error: unknown option '--verfy'; did you mean '--verify'?\n"},
-        {{"write"}, "Error: write needs a FILE.svo or --set NAME=VALUE"},
+        {{"write"}, "Error: write needs a FILE.svo, a SETTINGS.json or --set NAME=VALUE"},
+        {{"write", file("broken.json")}, "Error: Cannot open file " + file("broken.json") +
+                                              ": it is no settings document: parse error at line 1, column 14"},
+        {{"write", file("model760.json")}, ": it is no settings document: model 760 has no settings this program knows."},
+        {{"write", file("folder.json")}, "it is a folder, not a settings document."},
+        {{"write", file("compact.json"), "--set", "angle=20"},
+         "Error: 'angle' is a setting of model 850, not of model 855"},
+        {{"set", svo, "--from", file("broken.json")}, "Error: Cannot open file " + file("broken.json")},
+        {{"set", svo}, "Error: set needs NAME=VALUE or --from SETTINGS.json"},
+        {{"diff", svo, file("missing.json")}, "Error: Cannot open file " + file("missing.json")},
         {{"read", "-o", file("folder")},
          "Error: Cannot create file " + file("folder") + ": it is a folder, not a regular file."},
         // Not a usage error but a failure, found before the device all the same.
@@ -119,7 +132,7 @@ TEST_F(ServoctlProcess, MistypedNamesGetASuggestion) {
 
 TEST_F(ServoctlProcess, AValueErrorNamesTheSettingOnce) {
     const auto svo = tunedFile();
-    const std::vector<std::string> assignments = {"l3-pwm=20", "angle=300", "ssr=maybe", "sensitivity=extreme"};
+    const std::vector<std::string> assignments = {"l3-pwm=21", "angle=300", "ssr=maybe", "sensitivity=extreme"};
     for (const auto& a : assignments) {
         SCOPED_TRACE(a);
         const RunResult r = servoctl({"set", svo, a});

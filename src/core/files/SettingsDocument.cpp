@@ -148,7 +148,7 @@ std::string settingsDocumentText(const SettingsDocument& document) {
         settings[value.name] = s != nullptr ? settingJson(*s, value.text) : Json(value.text);
     }
     json["settings"] = settings;
-    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return json.dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
 }
 
 DocumentRead parseSettingsDocument(std::string_view text) {

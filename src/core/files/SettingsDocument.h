@@ -44,8 +44,9 @@ struct SettingsDocument {
     params::SettingSet settings;
 };
 
-// The document as JSON text, two-space indented, ending in a newline. Bytes of
-// a name that are not UTF-8 come out as U+FFFD, so the text is always JSON.
+// The document as JSON text, two-space indented, ending in a newline. It is
+// ASCII: other characters of a name are escaped (\u00fc), bytes that are not
+// UTF-8 come out as U+FFFD, so the text is always JSON and safe on a terminal.
 std::string settingsDocumentText(const SettingsDocument& document);
 
 struct DocumentRead {

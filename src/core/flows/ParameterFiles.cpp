@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/params/Codecs.h"
+#include "core/params/SettingSet.h"
 
 namespace servoprog::flows {
 
@@ -51,6 +52,21 @@ std::string openErrorText(const SvoRead& read, const std::string& chosen) {
     return head + ".";
 }
 
+std::string openErrorText(const DocumentRead& read, const std::string& chosen) {
+    const std::string head = "Cannot open file " + fullPath(chosen);
+    switch (read.result) {
+    case DocumentRead::NotAFile:
+        return head + ": it is " + std::string(kindInWords(read.kind)) + ", not a settings document.";
+    case DocumentRead::TooLarge:
+        return head + ": it is larger than a settings document can be (" +
+               std::to_string(kSettingsDocumentMaxSize / 1024) + " KiB).";
+    case DocumentRead::Invalid: return head + ": it is no settings document: " + read.problem + ".";
+    case DocumentRead::Ok:
+    case DocumentRead::CannotOpen: break;
+    }
+    return head + ".";
+}
+
 std::string saveErrorText(ReplaceResult result, const FileReplacement& replacement, const std::string& chosen) {
     const std::string path = fullPath(chosen);
     switch (result) {
@@ -73,6 +89,7 @@ std::string saveErrorText(ReplaceResult result, const FileReplacement& replaceme
 OpenOutcome ParameterFiles::openSettingsFile() {
     const auto chosen = view_.askOpenFile(OpenFilter::ServoConfig);
     if (!chosen) return OpenOutcome::Cancelled;
+    if (isSettingsDocumentName(*chosen)) return openSettingsDocument(*chosen);
     const SvoRead read = readSvo(*chosen, block_);
     if (read.result != SvoRead::Ok) {
         view_.showError(kApplicationTitle, openErrorText(read, *chosen));
@@ -81,6 +98,35 @@ OpenOutcome ParameterFiles::openSettingsFile() {
     // The model of the moment decides: the file does not say which servo it came from.
     params::showForModel(poll_.servoModel, editor_, block_);
     return OpenOutcome::Opened;
+}
+
+// A document names settings, not bytes: its values are given to the editor
+// over what it holds, as a user would set them, and only when every one of
+// them fits the settings shown.
+OpenOutcome ParameterFiles::openSettingsDocument(const std::string& chosen) {
+    const DocumentRead read = readSettingsDocument(chosen);
+    if (read.result != DocumentRead::Ok) {
+        view_.showError(kApplicationTitle, openErrorText(read, chosen));
+        return read.result == DocumentRead::CannotOpen ? OpenOutcome::CannotOpen : OpenOutcome::NotAParameterFile;
+    }
+    const SettingsDocument& document = read.document;
+    // The standard page is shown for a servo the poll does not recognise.
+    const params::ServoModel shown =
+        poll_.servoModel == params::ServoModel::None ? params::ServoModel::Model850 : poll_.servoModel;
+    if (document.model != shown) {
+        view_.showError(kApplicationTitle, "Cannot open file " + fullPath(chosen) + ": it holds the settings of a model " +
+                                               std::to_string(params::modelNumber(document.model)) +
+                                               " servo, and those shown are of a model " +
+                                               std::to_string(params::modelNumber(shown)) + ".");
+        return OpenOutcome::DoesNotFit;
+    }
+    const params::SettingSetChange change = params::applySettingSet(editor_, document.model, document.settings);
+    if (!change.ok) {
+        view_.showError(kApplicationTitle, "Cannot open file " + fullPath(chosen) + ": " + change.error + ".");
+        return OpenOutcome::DoesNotFit;
+    }
+    for (const std::string& note : change.notes) view_.logAppend(note);
+    return change.changed ? OpenOutcome::Opened : OpenOutcome::AlreadyHeld;
 }
 
 SaveOutcome ParameterFiles::saveSettingsFile() {

@@ -1,12 +1,13 @@
 // The Open and Save commands: moving a parameter set between the editor and
-// a *.svo file. Neither talks to the adapter; the servo model current at the
-// moment picks the codec.
+// a *.svo file, or from a settings document (*.json) into the editor. Neither
+// talks to the adapter; the servo model current at the moment picks the codec.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "core/files/SettingsDocument.h"
 #include "core/files/SvoFile.h"
 #include "core/flows/FlowContext.h"
 #include "core/flows/PollState.h"
@@ -24,10 +25,17 @@ namespace servoprog::flows {
 // they were; the failures have shown their error box.
 enum class OpenOutcome {
     Opened,
+    AlreadyHeld,        // a settings document whose every value the editor holds: nothing changed
     Cancelled,          // the user closed the dialog
     CannotOpen,         // missing, or not readable
-    NotAParameterFile,  // not a regular file of exactly 95 bytes
+    NotAParameterFile,  // not a regular file of exactly 95 bytes, or not a settings document
+    DoesNotFit,         // a settings document of another model, or with a value the editor refuses
 };
+
+// Whether the editor now holds the file's settings.
+constexpr bool holdsFileSettings(OpenOutcome outcome) {
+    return outcome == OpenOutcome::Opened || outcome == OpenOutcome::AlreadyHeld;
+}
 
 // How a Save ended. Every end but Saved leaves the file that was there as it
 // was; the failures have shown their error box.
@@ -41,6 +49,7 @@ enum class SaveOutcome {
 
 // The error box texts, with the path as the user chose it, made absolute.
 std::string openErrorText(const files::SvoRead& read, const std::string& chosen);
+std::string openErrorText(const files::DocumentRead& read, const std::string& chosen);
 std::string saveErrorText(files::ReplaceResult result, const files::FileReplacement& replacement, const std::string& chosen);
 
 class ParameterFiles {
@@ -52,6 +61,8 @@ public:
     SaveOutcome saveSettingsFile();
 
 private:
+    OpenOutcome openSettingsDocument(const std::string& chosen);
+
     const PollState& poll_;
     View& view_;
     params::EditorModel& editor_;

@@ -341,6 +341,30 @@ bool checkSettingValue(const SettingInfo& s, std::string_view rawText, std::stri
     return true;
 }
 
+bool sameSettingValue(const SettingInfo& s, std::string_view a, std::string_view b) {
+    ParsedValue x;
+    ParsedValue y;
+    std::string error;
+    if (!parseValue(s, trimmed(a), x, error) || !parseValue(s, trimmed(b), y, error)) return a == b;
+    switch (s.kind) {
+    case K::Integer:
+    case K::Choice: return x.integer == y.integer;
+    case K::Switch: return x.on == y.on;
+    case K::Decimal: {
+        const Spin field = std::get<Spin>(s.control);
+        return encodeLevel(field, x.decimal) == encodeLevel(field, y.decimal);
+    }
+    }
+    return false;
+}
+
+bool checkSettingForm(const SettingInfo& s, std::string_view text, std::string& error) {
+    ParsedValue value;
+    if (!parseValue(s, trimmed(text), value, error)) return false;
+    error.clear();
+    return true;
+}
+
 SettingChange changeSetting(EditorModel& e, const SettingInfo& s, std::string_view rawText) {
     const std::string_view text = trimmed(rawText);
     SettingChange change;

@@ -96,6 +96,14 @@ std::string settingRange(const SettingInfo& setting);
 // lies in the setting's range. False, with the same error, when it does not.
 bool checkSettingValue(const SettingInfo& setting, std::string_view text, std::string& error);
 
+// Whether two value texts of a setting stand for the same value as the servo
+// stores it ("60.4" and "60.392" are one level byte; "High" and "high" one
+// position). Texts that do not parse are the same only when equal.
+bool sameSettingValue(const SettingInfo& setting, std::string_view a, std::string_view b);
+
+// Only whether the text parses as a value of the setting, in range or not.
+bool checkSettingForm(const SettingInfo& setting, std::string_view text, std::string& error);
+
 // A line of help for a setting, e.g. "angle  integer 1..255  Travel ...".
 std::string describeSetting(const SettingInfo& setting);
 
