@@ -383,11 +383,15 @@ std::optional<std::string> MainWindow::askOpenFile(OpenFilter filter) {
         if (!chosen) return std::nullopt;
         return nativePath(*chosen);
     }
+    // Open takes a parameter file or a settings document (servoctl read
+    // --json); the first filter shows both, the others one kind each.
+    const QString settings = QStringLiteral("Servo settings (*.svo *.json)");
     const QString config = QStringLiteral("Servo config file(*.svo) (*.svo)");
+    const QString document = QStringLiteral("Settings document (*.json)");
     const QString firmware = QStringLiteral("Servo firewire file(*.sfw) (*.sfw)");
-    QString selected = filter == OpenFilter::ServoFirmware ? firmware : config;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
-                                                      config + QStringLiteral(";;") + firmware, &selected);
+    QString selected = filter == OpenFilter::ServoFirmware ? firmware : settings;
+    const QString filters = QStringList{settings, config, document, firmware}.join(QStringLiteral(";;"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), filters, &selected);
     if (path.isEmpty()) return std::nullopt;
     return nativePath(path);
 }

@@ -1,10 +1,12 @@
 // The main window as the user meets it: start state, layout, the command
 // column, the indicator, the status log, error boxes, hot spots and closing.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -294,6 +296,43 @@ private slots:
         window->openSettingsFile();
         QVERIFY(waitForWorker(*window));
         QCOMPARE(errors, QStringList{QStringLiteral("Cannot open file ") + name + QStringLiteral(".")});
+    }
+
+    // A settings document changes the controls it names and no others; one
+    // that does not fit the page shown changes nothing and says why.
+    void openTakesASettingsDocument() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto write = [&](const char* name, const char* text) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("standard.json", R"({"format": 1, "model": 850, "settings": {"angle": 200, "soft-start": true}})");
+        write("compact.json", R"({"format": 1, "model": 855, "settings": {"pwm": 150}})");
+        QString chosen;
+        WindowDialogs dialogs;
+        QStringList errors;
+        dialogs.openFile = [&](servoprog::OpenFilter) { return std::optional<QString>(chosen); };
+        dialogs.errorBox = [&](const QString&, const QString& text) { errors << text; };
+        window->setDialogs(std::move(dialogs));
+        const int neutral = find<QSlider>("rztrNeutral")->value();
+
+        chosen = dir.filePath(QStringLiteral("standard.json"));
+        window->openSettingsFile();
+        QVERIFY(waitForWorker(*window));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(find<QSlider>("rztrAngle")->value(), 200);
+        QVERIFY(find<QCheckBox>("ckSoftStart")->isChecked());
+        QCOMPARE(find<QSlider>("rztrNeutral")->value(), neutral);
+
+        chosen = dir.filePath(QStringLiteral("compact.json"));
+        window->openSettingsFile();
+        QVERIFY(waitForWorker(*window));
+        QCOMPARE(errors, QStringList{QStringLiteral("Cannot open file ") + chosen +
+                                     QStringLiteral(": it holds the settings of a model 855 servo, and those shown are "
+                                                    "of a model 850.")});
+        QCOMPARE(find<QSlider>("rztrAngle")->value(), 200);
     }
 
     void accessProblemIsLoggedOncePerProblem() {

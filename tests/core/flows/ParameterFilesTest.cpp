@@ -289,3 +289,47 @@ TEST_F(ParameterFiles, FlowsReturnHowTheyEnded) {
     EXPECT_EQ(flows.openSettingsFile(), flows::OpenOutcome::NotAParameterFile);
     EXPECT_EQ(view.errors.size(), 5u);
 }
+
+// A settings document gives the editor the values it names, as a user would;
+// it never touches the block, and one that does not fit changes nothing.
+TEST_F(ParameterFiles, OpenTakesASettingsDocument) {
+    Rig rig;
+    rig.connect();  // model 850
+    const auto write = [&](const char* name, const std::string& text) { std::ofstream(dir / name) << text; };
+    write("changes.json", R"({"format": 1, "model": 850, "settings": {"angle": 200, "overload": true, "l1-time": 2.0}})");
+    write("compact.json", R"({"format": 1, "model": 855, "settings": {"pwm": 150}})");
+    write("refused.json", R"({"format": 1, "model": 850, "settings": {"angle": 100, "neutral": 999}})");
+    write("broken.json", R"({"format": 1, "model": 850, "settings": {"angle": 100)");
+    const auto blockBefore = rig.controller.parameterBlock();
+
+    struct Case {
+        const char* file;
+        flows::OpenOutcome outcome;
+        const char* error;  // the end of the error box's text, or nothing
+    };
+    const Case cases[] = {
+        {"changes.json", flows::OpenOutcome::Opened, ""},
+        {"changes.json", flows::OpenOutcome::AlreadyHeld, ""},
+        {"compact.json", flows::OpenOutcome::DoesNotFit, ": it holds the settings of a model 855 servo, and those shown are of a model 850."},
+        {"refused.json", flows::OpenOutcome::DoesNotFit, ": value '999' for neutral is out of range -127..127."},
+        {"broken.json", flows::OpenOutcome::NotAParameterFile, ": it is no settings document: parse error at line 1, column 54: syntax error while parsing object - unexpected end of input; expected '}'."},
+        {"missing.json", flows::OpenOutcome::CannotOpen, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        rig.view.errors.clear();
+        rig.view.log.clear();
+        rig.view.openAnswers.push_back(file(c.file));
+        EXPECT_EQ(rig.controller.openSettingsFile(), c.outcome);
+        if (c.outcome == flows::OpenOutcome::Opened || c.outcome == flows::OpenOutcome::AlreadyHeld) {
+            EXPECT_TRUE(rig.view.errors.empty());
+            EXPECT_EQ(rig.view.log, std::vector<std::string>{"l1-time: 2.0 s stored as 1.938 s"});
+        } else {
+            ASSERT_EQ(rig.view.errors.size(), 1u);
+            const std::string& text = rig.view.errors[0].text;
+            EXPECT_EQ(text, "Cannot open file " + fs::absolute(dir / c.file).string() + (*c.error ? c.error : "."));
+        }
+        EXPECT_EQ(rig.editor.position(params::TrackBar::Angle), 200);
+        EXPECT_EQ(rig.controller.parameterBlock(), blockBefore);
+    }
+}
