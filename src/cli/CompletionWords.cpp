@@ -24,14 +24,16 @@ struct ValueKind {
 
 constexpr ValueKind kValueKinds[] = {
     {"-", "--device", "device"},     {"-", "--trace", "=file"},
-    {"read", "--output", "svo"},     {"write", "file", "svo"},
+    {"read", "--output", "svo"},     {"write", "file", "settings"},
     {"write", "--set", "setting"},   {"update", "file", "sfw"},
     {"show", "file", "svo"},         {"show", "--model", "model"},
     {"set", "file", "svo"},          {"set", "assignments", "setting"},
-    {"set", "--model", "model"},     {"pack", "TEXT", "file"},
-    {"pack", "OUT.sfw", "sfw"},      {"unpack", "FILE.sfw", "sfw"},
-    {"unpack", "OUT.txt", "file"},   {"batch", "file", "svo"},
-    {"batch", "--update", "sfw"},    {"batch", "--log", "csv"},
+    {"set", "--model", "model"},     {"set", "--from", "json"},
+    {"diff", "sides", "side"},       {"diff", "--model", "model"},
+    {"pack", "TEXT", "file"},        {"pack", "OUT.sfw", "sfw"},
+    {"unpack", "FILE.sfw", "sfw"},   {"unpack", "OUT.txt", "file"},
+    {"batch", "file", "svo"},        {"batch", "--update", "sfw"},
+    {"batch", "--log", "csv"},
 };
 
 // How a device URI starts: the USB adapter, the simulator, a socket path.
@@ -82,8 +84,11 @@ private:
             if (option->get_group().empty()) continue;  // hidden, like --completion-words itself
             const std::string kind = kindOf(scope, *option);
             if (!option->nonpositional()) {
-                const bool repeats = option->get_items_expected_max() >= CLI::detail::expected_max_vector_size;
-                text_ += "positional " + scope + " " + kind + (repeats ? "*" : "") + "\n";
+                const int expected = option->get_items_expected_max();
+                const bool repeats = expected >= CLI::detail::expected_max_vector_size;
+                // A positional of a fixed count (diff's two sides) is that many positionals.
+                for (int i = 0; i < (repeats ? 1 : std::max(expected, 1)); ++i)
+                    text_ += "positional " + scope + " " + kind + (repeats ? "*" : "") + "\n";
                 continue;
             }
             for (const auto& name : namesOf(*option)) text_ += "option " + scope + " " + name + " " + kind + "\n";

@@ -33,7 +33,7 @@ CommandRegistration reg(75, [](CLI::App& app, GlobalOptions& globals, int& exitS
     auto names = std::make_shared<std::vector<std::string>>();
     auto model = std::make_shared<int>(850);
     auto json = std::make_shared<bool>(false);
-    cmd->add_option("a b", *names, "Each a .svo file, a .json settings document, or 'servo' (read from the adapter)")
+    cmd->add_option("sides", *names, "A and B: each a .svo file, a .json settings document, or 'servo' (read from the adapter)")
         ->required()
         ->expected(2);
     auto* modelOption = cmd->add_option("--model", *model,

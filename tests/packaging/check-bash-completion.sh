@@ -64,7 +64,7 @@ check() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/folder"
-touch "$work/tuned.svo" "$work/OLD.SVO" "$work/new.sfw" "$work/notes.txt"
+touch "$work/tuned.svo" "$work/OLD.SVO" "$work/new.sfw" "$work/notes.txt" "$work/kept.json"
 cd "$work" || exit 1
 
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
@@ -78,6 +78,10 @@ check "servoctl set tuned.svo sensitivity=" "$(values_of sensitivity)"
 check "servoctl set tuned.svo soft-start=o" "$(values_of soft-start)"
 check "servoctl show " "tuned.svo OLD.SVO folder" "new.sfw notes.txt"
 check "servoctl update " "new.sfw folder" "tuned.svo notes.txt"
+check "servoctl write " "tuned.svo OLD.SVO kept.json folder" "new.sfw notes.txt"
+check "servoctl set tuned.svo --from " "kept.json folder" "tuned.svo notes.txt"
+check "servoctl diff " "servo tuned.svo kept.json folder" "new.sfw notes.txt"
+check "servoctl diff tuned.svo s" "servo"
 check "servoctl pack notes.txt " "new.sfw" "tuned.svo"
 check "servoctl read -" "--output --json -o"
 check "servoctl show tuned.svo --model " "850 855"
