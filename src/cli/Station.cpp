@@ -7,6 +7,8 @@
 #include "cli/CommandRegistry.h"
 #include "cli/Output.h"
 #include "core/text/Printable.h"
+#include "core/params/Codecs.h"
+#include "core/params/SettingSet.h"
 #include "core/params/Settings.h"
 
 namespace servoprog::cli {
@@ -87,8 +89,23 @@ std::optional<std::string> Station::programOne() {
     if (controller.writeSettings() != flows::WriteOutcome::Ok) return "write: " + lastLine(before);
 
     const auto v = controller.verifyWrite();
-    if (!v.ok()) return "verify: " + v.problem();
+    if (!v.ok()) {
+        if (v.readBack) verifyDifferences_ = settingDifferencesOf(v);
+        return "verify: " + v.problem();
+    }
     return std::nullopt;
+}
+
+// The settings in which the block read back differs from the one written,
+// each decoded as the servo's model shows it.
+std::vector<SettingDifference> Station::settingDifferencesOf(const flows::ServoCommands::Verification& v) const {
+    const auto model = session_.controller().pollState().servoModel;
+    const auto settingsOf = [model](const params::ParameterBlock& block) {
+        params::EditorModel editor;
+        params::showForModel(model, editor, block);
+        return params::settingSetOf(editor, model);
+    };
+    return settingDifferences(model, settingsOf(v.writtenBlock), settingsOf(v.storedBlock));
 }
 
 std::string Station::settingsHash() const {
@@ -113,6 +130,9 @@ void Station::report(unsigned number, const std::optional<std::string>& failure)
     std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", number, text::printable(poll.servoName).c_str(),
                  text::printable(poll.servoFirmware).c_str(), text::printable(poll.servoManufacture).c_str(),
                  text::printable(result).c_str());
+    // What the servo holds instead of what was written, setting by setting.
+    for (const auto& d : verifyDifferences_) std::fprintf(out_, "      %s\n", differenceLine(d).c_str());
+    verifyDifferences_.clear();
     std::fflush(out_);
     if (options_.log) {
         options_.log->append(

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/CliSession.h"
+#include "cli/SettingsDiff.h"
 #include "cli/StationLog.h"
 
 namespace servoprog::cli {
@@ -49,6 +50,7 @@ private:
     bool adapterPresent() const;
     std::optional<std::string> programOne();  // nullopt = PASS, else the reason it failed
     std::string settingsHash() const;
+    std::vector<SettingDifference> settingDifferencesOf(const flows::ServoCommands::Verification& v) const;
     void report(unsigned number, const std::optional<std::string>& failure);
     std::string waitingLine(unsigned index) const;
     // The number of this run's first servo: one past the log's last count.
@@ -58,6 +60,7 @@ private:
     StationOptions options_;
     std::FILE* out_;
     StationResult result_;
+    std::vector<SettingDifference> verifyDifferences_;  // of the servo being reported, when its verify failed
 };
 
 }  // namespace servoprog::cli

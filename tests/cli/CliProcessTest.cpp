@@ -136,12 +136,14 @@ TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
     const RunResult r = servoctl({"batch", svo, "--count", "3", "--log", file("station.csv")});
     EXPECT_EQ(r.status, 1) << r.err;  // one servo failed
     std::istringstream out(r.out);
-    std::string l1, l2, l3, total;
-    std::getline(out, l1), std::getline(out, l2), std::getline(out, l3), std::getline(out, total);
+    std::string l1, l2, difference, l3, total;
+    std::getline(out, l1), std::getline(out, l2), std::getline(out, difference), std::getline(out, l3),
+        std::getline(out, total);
     EXPECT_EQ(l1.rfind("#1  ONE ", 0), 0u) << r.out;
     EXPECT_NE(l1.find("V010602  2020/7/15  PASS"), std::string::npos) << l1;
     EXPECT_EQ(l2.rfind("#2  TWO ", 0), 0u) << r.out;
     EXPECT_NE(l2.find("FAIL verify: byte 4 reads back 0x79, 0x78 was written"), std::string::npos) << l2;
+    EXPECT_EQ(difference, "      angle: 120 -> 121");  // the setting the servo holds otherwise
     EXPECT_EQ(l3.rfind("#3  THREE", 0), 0u) << r.out;
     EXPECT_NE(l3.find("PASS"), std::string::npos);
     EXPECT_EQ(total, "Total: 3 programmed, 2 passed, 1 failed");

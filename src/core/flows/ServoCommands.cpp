@@ -109,6 +109,8 @@ ServoCommands::Verification ServoCommands::verifyWrite() {
     params::ParameterBlock stored{};
     if (!link_.adapterReady || !exchange_.readBlock(kCmdReadParams, 0, stored.data(), stored.size())) return v;
     v.readBack = true;
+    v.writtenBlock = block_;
+    v.storedBlock = stored;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (stored[i] != block_[i]) {
             v.firstDifference = static_cast<int>(i);

@@ -62,6 +62,8 @@ public:
         int firstDifference = -1;  // offset of the first byte that differs, -1 if none
         std::uint8_t stored = 0;   // that byte as the servo holds it
         std::uint8_t written = 0;  // and as it was written
+        params::ParameterBlock writtenBlock{};  // the whole block written
+        params::ParameterBlock storedBlock{};   // and as it read back
         bool ok() const { return readBack && firstDifference < 0; }
         // What went wrong, for a line: "byte 4 reads back 0x79, 0x78 was
         // written", "cannot read the block back"; empty when ok.
