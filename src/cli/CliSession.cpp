@@ -62,7 +62,7 @@ void CliSession::connectAdapter() {
         std::this_thread::sleep_for(milliseconds(std::min(devices_->pumpIntervalMs(), 50u)));
     }
     const std::string problem = devices_->accessProblem();
-    throw CliExit(kExitNoAdapter, problem.empty() ? "no programming adapter found" : problem);
+    throw CliExit(kExitNoAdapter, problem.empty() ? devices_->choice().absentText() : problem);
 }
 
 flows::PollOutcome CliSession::pollOnce() {

@@ -64,11 +64,16 @@ public:
     TracingController(std::unique_ptr<link::DeviceController> inner, std::unique_ptr<TraceOutput> out)
         : inner_(std::move(inner)), out_(std::move(out)) {
         inner_->setListener(this);
+        choose(inner_->choice());
     }
 
     void pump() override { inner_->pump(); }
     link::HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override {
-        link::HidDevice* device = inner_->checkOutById(vendorId, productId);
+        return traced(inner_->checkOutById(vendorId, productId));
+    }
+    link::HidDevice* checkOutByKey(const std::string& key) override { return traced(inner_->checkOutByKey(key)); }
+    std::vector<link::AdapterSighting> sightAdapters() override { return inner_->sightAdapters(); }
+    link::HidDevice* traced(link::HidDevice* device) {
         if (device == nullptr) return nullptr;
         auto wrapper = std::make_unique<TracingDevice>(*device, *out_);
         auto* raw = wrapper.get();
