@@ -9,7 +9,6 @@
 
 namespace servoprog::cli {
 
-namespace {
 std::unique_ptr<link::DeviceController> openDevices(const GlobalOptions& globals) {
     try {
         return devices::makeDeviceController(globals.deviceUri, {globals.timeoutMs, globals.trace});
@@ -20,6 +19,7 @@ std::unique_ptr<link::DeviceController> openDevices(const GlobalOptions& globals
     }
 }
 
+namespace {
 // No bus at all: nothing arrives, nothing can be checked out.
 class NoDevices final : public link::DeviceController {
 public:

@@ -13,6 +13,10 @@
 
 namespace servoprog::cli {
 
+// The device controller of `globals`' device URI, with its trace. Throws
+// CliExit(2) for a bad device URI or a trace file that cannot be made.
+std::unique_ptr<link::DeviceController> openDevices(const GlobalOptions& globals);
+
 class CliSession {
 public:
     // Builds the controller on the device of `globals`. Throws CliExit(2) for
