@@ -29,14 +29,20 @@ public:
 };
 }  // namespace
 
-CliSession::CliSession(const GlobalOptions& globals) : CliSession(openDevices(globals)) {
+CliSession::CliSession(const GlobalOptions& globals) : CliSession(openDevices(globals), CliView(stderr)) {
     view_.setQuiet(globals.quiet);
 }
 
-CliSession::CliSession(Offline) : CliSession(std::make_unique<NoDevices>()) {}
+CliSession::CliSession(const GlobalOptions& globals, LineSink statusLines)
+    : CliSession(openDevices(globals), CliView(std::move(statusLines))) {
+    view_.setQuiet(globals.quiet);
+}
 
-CliSession::CliSession(std::unique_ptr<link::DeviceController> devices)
-    : devices_(std::move(devices)),
+CliSession::CliSession(Offline) : CliSession(std::make_unique<NoDevices>(), CliView(stderr)) {}
+
+CliSession::CliSession(std::unique_ptr<link::DeviceController> devices, CliView view)
+    : view_(std::move(view)),
+      devices_(std::move(devices)),
       controller_(std::make_unique<flows::Controller>(view_, *devices_, clock_, editor_)) {
     controller_->start();
     view_.setAfterAnswer([this] { pump(); });

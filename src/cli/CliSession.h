@@ -22,6 +22,8 @@ public:
     // Builds the controller on the device of `globals`. Throws CliExit(2) for
     // a bad device URI.
     explicit CliSession(const GlobalOptions& globals);
+    // The same, its status lines going to `statusLines` instead of stderr.
+    CliSession(const GlobalOptions& globals, LineSink statusLines);
     // A session without any device, for work on files.
     struct Offline {};
     explicit CliSession(Offline);
@@ -55,7 +57,7 @@ public:
     link::DeviceController& devices() { return *devices_; }
 
 private:
-    explicit CliSession(std::unique_ptr<link::DeviceController> devices);
+    CliSession(std::unique_ptr<link::DeviceController> devices, CliView view);
 
     CliView view_;
     params::EditorModel editor_;
