@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -74,6 +75,10 @@ CommandRegistration reg(90, [](CLI::App& app, GlobalOptions& globals, int& exitS
             if (!fs::is_regular_file(*firmware, ec)) throw CliExit(kExitUsage, "cannot open file " + *firmware);
             options->firmware = *firmware;
         }
+        const char* traceVariable = std::getenv("SERVOPROG_TRACE");
+        if (*eachAdapter && (!globals.trace.empty() || (traceVariable != nullptr && *traceVariable != '\0')))
+            throw CliExit(kExitUsage, "--each-adapter cannot trace; trace one adapter at a time with "
+                                      "--device hid:path=PATH");
         std::optional<StationLog> log;
         if (!csv->empty()) log.emplace(*csv, options->parameterFile, newRunId());
         options->log = log ? &*log : nullptr;
