@@ -73,13 +73,6 @@ public:
     }
     link::HidDevice* checkOutByKey(const std::string& key) override { return traced(inner_->checkOutByKey(key)); }
     std::vector<link::AdapterSighting> sightAdapters() override { return inner_->sightAdapters(); }
-    link::HidDevice* traced(link::HidDevice* device) {
-        if (device == nullptr) return nullptr;
-        auto wrapper = std::make_unique<TracingDevice>(*device, *out_);
-        auto* raw = wrapper.get();
-        wrappers_[raw] = std::move(wrapper);
-        return raw;
-    }
     void release(link::HidDevice* device) override {
         auto it = wrappers_.find(device);
         if (it == wrappers_.end()) return;
@@ -90,6 +83,15 @@ public:
     std::string accessProblem() const override { return inner_->accessProblem(); }
 
 private:
+    // The checked-out `device` with every report it moves written to the trace.
+    link::HidDevice* traced(link::HidDevice* device) {
+        if (device == nullptr) return nullptr;
+        auto wrapper = std::make_unique<TracingDevice>(*device, *out_);
+        auto* raw = wrapper.get();
+        wrappers_[raw] = std::move(wrapper);
+        return raw;
+    }
+
     void deviceArrived(const link::DeviceInfo& device) override {
         if (listener() != nullptr) listener()->deviceArrived(device);
     }
