@@ -9,7 +9,6 @@
 
 namespace servoprog::cli {
 
-namespace {
 std::unique_ptr<link::DeviceController> openDevices(const GlobalOptions& globals) {
     try {
         return devices::makeDeviceController(globals.deviceUri, {globals.timeoutMs, globals.trace});
@@ -20,6 +19,7 @@ std::unique_ptr<link::DeviceController> openDevices(const GlobalOptions& globals
     }
 }
 
+namespace {
 // No bus at all: nothing arrives, nothing can be checked out.
 class NoDevices final : public link::DeviceController {
 public:
@@ -29,14 +29,20 @@ public:
 };
 }  // namespace
 
-CliSession::CliSession(const GlobalOptions& globals) : CliSession(openDevices(globals)) {
+CliSession::CliSession(const GlobalOptions& globals) : CliSession(openDevices(globals), CliView(stderr)) {
     view_.setQuiet(globals.quiet);
 }
 
-CliSession::CliSession(Offline) : CliSession(std::make_unique<NoDevices>()) {}
+CliSession::CliSession(const GlobalOptions& globals, LineSink statusLines)
+    : CliSession(openDevices(globals), CliView(std::move(statusLines))) {
+    view_.setQuiet(globals.quiet);
+}
 
-CliSession::CliSession(std::unique_ptr<link::DeviceController> devices)
-    : devices_(std::move(devices)),
+CliSession::CliSession(Offline) : CliSession(std::make_unique<NoDevices>(), CliView(stderr)) {}
+
+CliSession::CliSession(std::unique_ptr<link::DeviceController> devices, CliView view)
+    : view_(std::move(view)),
+      devices_(std::move(devices)),
       controller_(std::make_unique<flows::Controller>(view_, *devices_, clock_, editor_)) {
     controller_->start();
     view_.setAfterAnswer([this] { pump(); });
@@ -62,7 +68,7 @@ void CliSession::connectAdapter() {
         std::this_thread::sleep_for(milliseconds(std::min(devices_->pumpIntervalMs(), 50u)));
     }
     const std::string problem = devices_->accessProblem();
-    throw CliExit(kExitNoAdapter, problem.empty() ? "no programming adapter found" : problem);
+    throw CliExit(kExitNoAdapter, problem.empty() ? devices_->choice().absentText() : problem);
 }
 
 flows::PollOutcome CliSession::pollOnce() {

@@ -13,11 +13,17 @@
 
 namespace servoprog::cli {
 
+// The device controller of `globals`' device URI, with its trace. Throws
+// CliExit(2) for a bad device URI or a trace file that cannot be made.
+std::unique_ptr<link::DeviceController> openDevices(const GlobalOptions& globals);
+
 class CliSession {
 public:
     // Builds the controller on the device of `globals`. Throws CliExit(2) for
     // a bad device URI.
     explicit CliSession(const GlobalOptions& globals);
+    // The same, its status lines going to `statusLines` instead of stderr.
+    CliSession(const GlobalOptions& globals, LineSink statusLines);
     // A session without any device, for work on files.
     struct Offline {};
     explicit CliSession(Offline);
@@ -51,7 +57,7 @@ public:
     link::DeviceController& devices() { return *devices_; }
 
 private:
-    explicit CliSession(std::unique_ptr<link::DeviceController> devices);
+    CliSession(std::unique_ptr<link::DeviceController> devices, CliView view);
 
     CliView view_;
     params::EditorModel editor_;

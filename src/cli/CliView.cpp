@@ -35,7 +35,11 @@ std::string progressBar(int figure) {
 
 }  // namespace
 
-CliView::CliView(std::FILE* log) : out_(log), terminal_(isTerminal(log)) {}
+CliView::CliView(std::FILE* log) : out_(log), terminal_(isTerminal(log)), sink_(streamLines(log)) {}
+
+CliView::CliView(LineSink lines) : out_(nullptr), terminal_(false), sink_(std::move(lines)) {}
+
+void CliView::writeLine(std::string_view line) { sink_(text::printable(line)); }
 
 void CliView::finishProgress() {
     if (progressOpen_) {
@@ -47,14 +51,12 @@ void CliView::finishProgress() {
 void CliView::note(std::string_view line) {
     if (quiet_) return;
     finishProgress();
-    std::fprintf(out_, "%s\n", text::printable(line).c_str());
-    std::fflush(out_);
+    writeLine(line);
 }
 
 void CliView::revealLastLine() {
     if (!quiet_ || lines_.empty()) return;
-    std::fprintf(out_, "%s\n", text::printable(lines_.back()).c_str());
-    std::fflush(out_);
+    writeLine(lines_.back());
 }
 
 void CliView::logAppend(std::string_view line) {
@@ -62,8 +64,7 @@ void CliView::logAppend(std::string_view line) {
     rememberProblem(lines_.back());
     if (quiet_) return;
     finishProgress();
-    std::fprintf(out_, "%s\n", text::printable(line).c_str());
-    std::fflush(out_);
+    writeLine(line);
 }
 
 void CliView::logReplaceLast(std::string_view line) {
@@ -79,13 +80,15 @@ void CliView::logReplaceLast(std::string_view line) {
         const std::string shown = figure >= 0 ? progressBar(figure) : std::string(line);
         std::fprintf(out_, "\r\033[K%s", shown.c_str());
         progressOpen_ = true;
+        std::fflush(out_);
     } else {
-        std::fprintf(out_, "%s\n", text::printable(line).c_str());
+        writeLine(line);
     }
-    std::fflush(out_);
 }
 
-void CliView::logRepaint() { std::fflush(out_); }
+void CliView::logRepaint() {
+    if (out_ != nullptr) std::fflush(out_);
+}
 
 void CliView::progressComplete() {
     if (!progressOpen_ || quiet_) return;
@@ -116,8 +119,8 @@ bool CliView::answerConfirmation(std::string_view question) {
     if (confirm_ == Confirm::Yes) return true;
     if (confirm_ == Confirm::No) return false;
     if (!isTerminal(stdin) || !terminal_) {
-        std::fprintf(out_, "%s\nNo answer possible without a terminal: taking No (use --yes to update).\n",
-                     text::printable(question).c_str());
+        writeLine(question);
+        writeLine("No answer possible without a terminal: taking No (use --yes to update).");
         return false;
     }
     std::fprintf(out_, "%s\nUpdate? [y/N] ", text::printable(question).c_str());
@@ -131,8 +134,7 @@ void CliView::showError(std::string_view, std::string_view message) {
     rememberProblem(std::string(message));
     finishProgress();
     errors_.emplace_back(message);
-    std::fprintf(out_, "Error: %s\n", text::printable(message).c_str());
-    std::fflush(out_);
+    writeLine("Error: " + std::string(message));
 }
 
 std::string CliView::label(InfoLabel label) const {

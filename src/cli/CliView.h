@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/SharedLines.h"
 #include "core/view/View.h"
 
 namespace servoprog::cli {
@@ -16,6 +17,9 @@ namespace servoprog::cli {
 class CliView : public View {
 public:
     explicit CliView(std::FILE* log = stderr);
+    // Lines go to `lines` instead, whole, one call each: a progress figure is
+    // a line of its own, as when stderr is no terminal.
+    explicit CliView(LineSink lines);
 
     // Quiet: status lines and notes are kept but not printed; errors still
     // are, and a failing command shows the status line that says why.
@@ -63,10 +67,12 @@ public:
 
 private:
     void finishProgress();
+    void writeLine(std::string_view line);
     bool answerConfirmation(std::string_view question);
 
     std::FILE* out_;
     bool terminal_;
+    LineSink sink_;
     bool progressOpen_ = false;
     bool quiet_ = false;
     std::vector<std::string> lines_;

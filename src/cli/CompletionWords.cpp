@@ -36,8 +36,8 @@ constexpr ValueKind kValueKinds[] = {
     {"batch", "--log", "csv"},
 };
 
-// How a device URI starts: the USB adapter, the simulator, a socket path.
-constexpr std::string_view kDeviceStarts[] = {"hid", "sim", "sim:", "unix:"};
+// How a device URI starts: the USB adapter (any, or one chosen), the simulator, a socket path.
+constexpr std::string_view kDeviceStarts[] = {"hid", "hid:path=", "hid:serial=", "sim", "sim:", "unix:"};
 
 // A description on the one line of its record.
 std::string oneLine(std::string text) {

@@ -22,8 +22,10 @@ std::string dump(const Json& json, bool pretty) {
     return json.dump(pretty ? 2 : -1, ' ', true, Json::error_handler_t::replace);
 }
 
-// A number field as JSON: its text is ours ("850", "6", "60.392").
+// A number field as JSON: its text is ours ("850", "6", "60.392", or "null"
+// for a number not known).
 Json number(const std::string& text) {
+    if (text == "null") return nullptr;
     long long integer = 0;
     if (auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), integer);
         ec == std::errc{} && end == text.data() + text.size())
@@ -50,6 +52,12 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
+Json recordJson(const Record& record) {
+    Json object = Json::object();
+    for (const auto& f : record) object[f.name] = f.number ? number(f.value) : Json(f.value);
+    return object;
+}
+
 void printRecord(const Record& record, bool json) {
     if (!json) {
         for (const auto& f : record) {
@@ -57,9 +65,7 @@ void printRecord(const Record& record, bool json) {
         }
         return;
     }
-    Json object = Json::object();
-    for (const auto& f : record) object[f.name] = f.number ? number(f.value) : Json(f.value);
-    printJson(object);
+    printJson(recordJson(record));
 }
 
 void printJsonText(const std::string& text) {

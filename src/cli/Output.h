@@ -25,6 +25,9 @@ void printRecord(const Record& record, bool json);
 
 using Json = nlohmann::ordered_json;
 
+// A record as one JSON object; a number field whose value is "null" is null.
+Json recordJson(const Record& record);
+
 // JSON on stdout is always ASCII: every other character is escaped as \uXXXX,
 // so that no byte from a device or a file reaches a terminal as it is, and
 // bytes that are not UTF-8 come out as U+FFFD. One object a line.

@@ -13,7 +13,7 @@
 
 namespace servoprog::cli {
 
-volatile std::sig_atomic_t Station::interrupted = 0;
+std::atomic<int> Station::interrupted = 0;
 
 namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(300);  // the window's poll timer
@@ -27,8 +27,17 @@ std::string utcNow() {
 }
 }  // namespace
 
-Station::Station(CliSession& session, StationOptions options, std::FILE* out)
-    : session_(session), options_(std::move(options)), out_(out) {}
+std::string totalLine(const StationResult& result) {
+    return "Total: " + std::to_string(result.programmed) + " programmed, " + std::to_string(result.passed) +
+           " passed, " + std::to_string(result.failed) + " failed";
+}
+
+std::string adapterLabel(const link::DeviceInfo& adapter) {
+    return adapter.serial.empty() ? adapter.key : adapter.serial;
+}
+
+Station::Station(CliSession& session, StationOptions options, ServoNumbers& numbers, LineSink results, bool alone)
+    : session_(session), options_(std::move(options)), numbers_(numbers), results_(std::move(results)), alone_(alone) {}
 
 bool Station::adapterPresent() const { return session_.controller().linkState().adapterReady; }
 
@@ -127,23 +136,30 @@ std::string Station::settingsHash() const {
 void Station::report(unsigned number, const std::optional<std::string>& failure) {
     const auto& poll = session_.controller().pollState();
     const std::string result = failure ? "FAIL " + *failure : "PASS";
-    std::fprintf(out_, "#%u  %-8s  %s  %s  %s\n", number, text::printable(poll.servoName).c_str(),
-                 text::printable(poll.servoFirmware).c_str(), text::printable(poll.servoManufacture).c_str(),
-                 text::printable(result).c_str());
+    char name[64];
+    std::snprintf(name, sizeof name, "%-8s", text::printable(poll.servoName).c_str());
+    results_("#" + std::to_string(number) + "  " + name + "  " + text::printable(poll.servoFirmware) + "  " +
+             text::printable(poll.servoManufacture) + "  " + text::printable(result));
     // What the servo holds instead of what was written, setting by setting.
-    for (const auto& d : verifyDifferences_) std::fprintf(out_, "      %s\n", differenceLine(d).c_str());
+    for (const auto& d : verifyDifferences_) results_("      " + differenceLine(d));
     verifyDifferences_.clear();
-    std::fflush(out_);
     if (options_.log) {
-        options_.log->append(
-            {utcNow(), number, poll.servoName, poll.servoFirmware, poll.servoManufacture, settingsHash(), result});
+        const auto* adapter = session_.controller().linkState().adapterDevice;
+        options_.log->append({utcNow(), number, poll.servoName, poll.servoFirmware, poll.servoManufacture,
+                              settingsHash(), result, adapter != nullptr ? adapterLabel(adapter->info()) : ""});
     }
 }
 
 // "Waiting for servo 3 of 5...": the servo's number, and with --count where
-// this run stands, when a log's count makes the two differ.
-std::string Station::waitingLine(unsigned index) const {
-    const unsigned number = firstNumber() + index - 1;
+// this run stands, when a log's count makes the two differ. A station among
+// others: "Waiting for a servo (2 of 5)...".
+std::string Station::waitingLine(unsigned index) {
+    if (!alone_) {
+        const std::string ofCount =
+            options_.count == 0 ? "" : " (" + std::to_string(index) + " of " + std::to_string(options_.count) + ")";
+        return "Waiting for a servo" + ofCount + "...";
+    }
+    const unsigned number = numbers_.next();
     std::string line = "Waiting for servo " + std::to_string(number);
     if (options_.count != 0) {
         const std::string ofCount = std::to_string(index) + " of " + std::to_string(options_.count);
@@ -162,7 +178,7 @@ StationResult Station::run() {
         }
         if (plugged == Wait::Stopped) break;
 
-        const unsigned number = firstNumber() + index - 1;
+        const unsigned number = numbers_.take();
         const auto failure = programOne();
         ++result_.programmed;
         (failure ? result_.failed : result_.passed)++;
@@ -174,9 +190,6 @@ StationResult Station::run() {
         if (removed == Wait::AdapterLost) result_.adapterLost = true;
         if (removed != Wait::Gone) break;
     }
-    std::fprintf(out_, "Total: %u programmed, %u passed, %u failed\n", result_.programmed, result_.passed,
-                 result_.failed);
-    std::fflush(out_);
     return result_;
 }
 

@@ -13,7 +13,7 @@
 
 namespace servoprog::cli {
 
-const char* const StationLog::kHeader = "time,count,name,firmware,date,settings,result,file,run";
+const char* const StationLog::kHeader = "time,count,name,firmware,date,settings,result,file,adapter,run";
 
 namespace {
 
@@ -90,7 +90,8 @@ void StationLog::append(const StationRow& row) const {
     const std::string line = csvField(row.time) + "," + csvField(std::to_string(row.count)) + "," +
                              csvField(row.name) + "," + csvField(row.firmware) + "," + csvField(row.date) + "," +
                              csvField(row.settings) + "," + csvField(row.result) + "," + csvField(settingsFile_) +
-                             "," + csvField(runId_) + "\n";
+                             "," + csvField(row.adapter) + "," + csvField(runId_) + "\n";
+    const std::lock_guard<std::mutex> hold(appendLock_);
     std::FILE* log = std::fopen(path_.c_str(), "ab");
     if (log == nullptr) throw CliExit(kExitFailed, "cannot append to " + path_);
     const bool written = std::fputs(line.c_str(), log) >= 0;

@@ -11,11 +11,14 @@
 //             programmed from the same file
 //   result    PASS, or FAIL and why
 //   file      the settings file as it was named on the command line
+//   adapter   the adapter the servo was in: its serial number, or its path
+//             when it has none (batch --each-adapter runs one station each)
 //   run       the run's id: the same on every row of one station run
 //             (its start time and a random suffix, e.g. 20240607T101500Z-3f9a1c)
 // Every field is quoted, and made safe for a spreadsheet (see csvField).
 #pragma once
 
+#include <mutex>
 #include <string>
 
 namespace servoprog::cli {
@@ -28,6 +31,7 @@ struct StationRow {
     std::string date;
     std::string settings;
     std::string result;
+    std::string adapter;
 };
 
 class StationLog {
@@ -40,7 +44,8 @@ public:
 
     // The count of the log's last row; 0 for a log without rows.
     unsigned lastCount() const { return lastCount_; }
-    // Appends one row; throws CliExit(kExitFailed) when it cannot.
+    // Appends one row; throws CliExit(kExitFailed) when it cannot. Stations
+    // on several threads may append at once: rows are written one at a time.
     void append(const StationRow& row) const;
 
     static const char* const kHeader;
@@ -50,6 +55,7 @@ private:
     std::string settingsFile_;
     std::string runId_;
     unsigned lastCount_ = 0;
+    mutable std::mutex appendLock_;
 };
 
 // A new run id: the start time (UTC) and six random hex digits.

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     GlobalOptions globals;
     globals.deviceUri = servoprog::devices::defaultDeviceUri();
     app.add_option("--device", globals.deviceUri,
-                   "Device URI: hid (USB adapter), sim[:options] (simulated adapter), unix:PATH")
+                   "Device URI: hid (the first free USB adapter), hid:path=PATH or hid:serial=SERIAL (one of "
+                   "several; servoctl list shows them), sim[:options] (simulated adapter), unix:PATH")
         ->envname("SERVOPROG_DEVICE");
     app.add_option("--timeout", globals.timeoutMs, "Bound on every wait for a reply, in milliseconds")
         ->check(CLI::Range(1u, 600000u));

@@ -17,7 +17,31 @@
 namespace servoprog::devices {
 namespace {
 
-constexpr std::string_view kUsage = "expected hid, sim[:options] or unix:PATH";
+constexpr std::string_view kUsage = "expected hid, hid:path=PATH, hid:serial=SERIAL, sim[:options] or unix:PATH";
+
+// The simulator's options less the path= and serial= items, which choose one
+// of its adapters.
+struct SimUri {
+    std::string options;
+    link::AdapterChoice choice;
+};
+
+SimUri splitSimUri(std::string_view rest) {
+    SimUri out;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        auto end = rest.find(',', start);
+        if (end == std::string_view::npos) end = rest.size();
+        const auto item = rest.substr(start, end - start);
+        start = end + 1;
+        if (item.rfind("path=", 0) == 0 || item.rfind("serial=", 0) == 0) {
+            out.choice = link::parseAdapterChoice(item);
+        } else if (!item.empty()) {
+            out.options += (out.options.empty() ? "" : ",") + std::string(item);
+        }
+    }
+    return out;
+}
 
 [[noreturn]] void badUri(std::string_view uri, std::string_view why) {
     throw std::invalid_argument("device URI '" + std::string(uri) + "': " + std::string(why));
@@ -30,6 +54,18 @@ std::unique_ptr<link::DeviceController> makeUntracedController(std::string_view 
 std::string defaultDeviceUri() {
     const char* env = std::getenv("SERVOPROG_DEVICE");
     return (env != nullptr && *env != '\0') ? std::string(env) : std::string("hid");
+}
+
+std::string uriForAdapter(std::string_view uri, const std::string& adapterKey) {
+    const auto colon = uri.find(':');
+    const auto scheme = uri.substr(0, colon);
+    const link::AdapterChoice choice{link::AdapterChoice::By::Path, adapterKey};
+    if (scheme == "hid") return "hid:" + choice.uriText();
+    if (scheme == "sim") {
+        const std::string options = colon == std::string_view::npos ? "" : splitSimUri(uri.substr(colon + 1)).options;
+        return "sim:" + options + (options.empty() ? "" : ",") + choice.uriText();
+    }
+    return std::string(uri);
 }
 
 std::unique_ptr<link::DeviceController> makeDeviceController(std::string_view uri, const DeviceOptions& options) {
@@ -53,7 +89,10 @@ std::unique_ptr<link::DeviceController> makeUntracedController(std::string_view 
 
     if (scheme == "sim") {
         try {
-            return std::make_unique<sim::SimController>(sim::parseSimOptions(rest));
+            const SimUri sim = splitSimUri(rest);
+            auto controller = std::make_unique<sim::SimController>(sim::parseSimOptions(sim.options));
+            controller->choose(sim.choice);
+            return controller;
         } catch (const std::invalid_argument& e) {
             badUri(uri, e.what());
         }
@@ -71,11 +110,20 @@ std::unique_ptr<link::DeviceController> makeUntracedController(std::string_view 
 #endif
     }
     if (scheme == "hid") {
-        if (hasRest) badUri(uri, "hid takes no options");
+        link::AdapterChoice choice;
+        try {
+            if (!rest.empty()) choice = link::parseAdapterChoice(rest);
+        } catch (const std::invalid_argument& e) {
+            badUri(uri, e.what());
+        }
 #if defined(SERVOPROG_HAVE_WINHID_TRANSPORT)
-        return link::makeWinHidController(options.timeoutMs);
+        auto controller = link::makeWinHidController(options.timeoutMs);
+        controller->choose(std::move(choice));
+        return controller;
 #elif defined(SERVOPROG_HAVE_HID_TRANSPORT)
-        return link::makeHidapiController(options.timeoutMs);
+        auto controller = link::makeHidapiController(options.timeoutMs);
+        controller->choose(std::move(choice));
+        return controller;
 #else
         badUri(uri, "this build has no HID support");
 #endif

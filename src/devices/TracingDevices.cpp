@@ -64,17 +64,15 @@ public:
     TracingController(std::unique_ptr<link::DeviceController> inner, std::unique_ptr<TraceOutput> out)
         : inner_(std::move(inner)), out_(std::move(out)) {
         inner_->setListener(this);
+        choose(inner_->choice());
     }
 
     void pump() override { inner_->pump(); }
     link::HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override {
-        link::HidDevice* device = inner_->checkOutById(vendorId, productId);
-        if (device == nullptr) return nullptr;
-        auto wrapper = std::make_unique<TracingDevice>(*device, *out_);
-        auto* raw = wrapper.get();
-        wrappers_[raw] = std::move(wrapper);
-        return raw;
+        return traced(inner_->checkOutById(vendorId, productId));
     }
+    link::HidDevice* checkOutByKey(const std::string& key) override { return traced(inner_->checkOutByKey(key)); }
+    std::vector<link::AdapterSighting> sightAdapters() override { return inner_->sightAdapters(); }
     void release(link::HidDevice* device) override {
         auto it = wrappers_.find(device);
         if (it == wrappers_.end()) return;
@@ -85,6 +83,15 @@ public:
     std::string accessProblem() const override { return inner_->accessProblem(); }
 
 private:
+    // The checked-out `device` with every report it moves written to the trace.
+    link::HidDevice* traced(link::HidDevice* device) {
+        if (device == nullptr) return nullptr;
+        auto wrapper = std::make_unique<TracingDevice>(*device, *out_);
+        auto* raw = wrapper.get();
+        wrappers_[raw] = std::move(wrapper);
+        return raw;
+    }
+
     void deviceArrived(const link::DeviceInfo& device) override {
         if (listener() != nullptr) listener()->deviceArrived(device);
     }

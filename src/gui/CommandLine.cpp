@@ -17,7 +17,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Print the version and exit."));
     const QCommandLineOption device(
         QStringLiteral("device"),
-        QStringLiteral("Adapter to use: hid, sim[:options] or unix:PATH (default $SERVOPROG_DEVICE, else hid)."),
+        QStringLiteral("Adapter to use: hid (the first free one), hid:path=PATH, hid:serial=SERIAL, sim[:options] "
+                       "or unix:PATH (default $SERVOPROG_DEVICE, else hid)."),
         QStringLiteral("URI"));
     const QCommandLineOption timeout(QStringLiteral("timeout"),
                                      QStringLiteral("Longest wait for an adapter reply, in ms (default 5000)."),

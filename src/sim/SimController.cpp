@@ -70,7 +70,9 @@ private:
     std::deque<Pending> replies_;
 };
 
-SimController::SimController(const SimOptions& options) { addAdapter(options, true); }
+SimController::SimController(const SimOptions& options) {
+    for (unsigned i = 0; i < std::max(options.adapters, 1u); ++i) addAdapter(options, true);
+}
 
 SimController::~SimController() = default;
 
@@ -104,7 +106,12 @@ bool SimController::isCheckedOut(std::size_t index) const {
 
 link::DeviceInfo SimController::infoOf(std::size_t index) const {
     const auto& a = *slots_[index].adapter;
-    return {"sim:" + std::to_string(index), a.options().vendorId, a.options().productId, a.model().product()};
+    return {"sim:" + std::to_string(index), a.options().vendorId, a.options().productId, a.model().product(),
+            "SIM" + std::to_string(index + 1)};
+}
+
+bool SimController::visible(std::size_t index) const {
+    return slots_[index].adapter->plugged() && choice().admits(infoOf(index));
 }
 
 void SimController::pump() {
@@ -112,7 +119,7 @@ void SimController::pump() {
     std::vector<std::pair<bool, std::size_t>> changes;  // (arrived, index)
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         auto& slot = slots_[i];
-        const bool present = slot.adapter->plugged();
+        const bool present = visible(i);
         if (slot.reported && (!present || slot.reportedGeneration != slot.adapter->generation())) {
             slot.reported = false;
             changes.emplace_back(false, i);
@@ -136,12 +143,31 @@ void SimController::pump() {
 link::HidDevice* SimController::checkOutById(std::uint16_t vendorId, std::uint16_t productId) {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const auto& a = *slots_[i].adapter;
-        if (!a.plugged() || a.options().vendorId != vendorId || a.options().productId != productId) continue;
+        if (!visible(i) || a.options().vendorId != vendorId || a.options().productId != productId) continue;
         if (isCheckedOut(i)) continue;
         checkedOut_.push_back(std::make_unique<Device>(*this, i));
         return checkedOut_.back().get();
     }
     return nullptr;
+}
+
+link::HidDevice* SimController::checkOutByKey(const std::string& key) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (!visible(i) || infoOf(i).key != key || isCheckedOut(i)) continue;
+        checkedOut_.push_back(std::make_unique<Device>(*this, i));
+        return checkedOut_.back().get();
+    }
+    return nullptr;
+}
+
+std::vector<link::AdapterSighting> SimController::sightAdapters() {
+    std::vector<link::AdapterSighting> sighted;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const auto info = infoOf(i);
+        if (!visible(i) || info.vendorId != link::kAdapterVendorId || info.productId != link::kAdapterProductId) continue;
+        sighted.push_back({info, isCheckedOut(i) ? link::AdapterSighting::Access::InUse : link::AdapterSighting::Access::Free});
+    }
+    return sighted;
 }
 
 void SimController::release(link::HidDevice* device) {

@@ -1,6 +1,8 @@
 // The "sim" device controller: simulated adapters inside the process, with no
-// latency. One adapter is on the bus from the start and is reported as an
-// arrival by the first pump(); tests can plug and unplug adapters, add more
+// latency. One adapter (or as many as the options' `adapters`) is on the bus
+// from the start and is reported as an arrival by the first pump(); adapter i
+// has the key "sim:i" and the serial number "SIM<i+1>", and a choice
+// (path=sim:1, serial=SIM2) leaves the others out; tests can plug and unplug adapters, add more
 // devices (a second adapter, a device with other IDs) and reach each model.
 #pragma once
 
@@ -23,6 +25,8 @@ public:
     void pump() override;
     link::HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override;
     void release(link::HidDevice* device) override;
+    std::vector<link::AdapterSighting> sightAdapters() override;
+    link::HidDevice* checkOutByKey(const std::string& key) override;
     unsigned pumpIntervalMs() const override { return 50; }
 
     // Adds a device to the bus; returns its index. The first adapter is index 0.
@@ -46,6 +50,8 @@ private:
         unsigned reportedGeneration = 0;
     };
     bool alive(std::size_t index, unsigned generation) const;
+    // Adapter `index` is on the bus and the choice admits it.
+    bool visible(std::size_t index) const;
 
     std::vector<Slot> slots_;
     std::vector<std::unique_ptr<Device>> checkedOut_;

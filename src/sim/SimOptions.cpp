@@ -57,6 +57,8 @@ std::array<std::uint8_t, 3> parseDate(std::string_view key, std::string_view val
             static_cast<std::uint8_t>(parseNumber(key, parts[1], 10, 255)), static_cast<std::uint8_t>(year - 2000)};
 }
 
+constexpr unsigned kMaxSimAdapters = 16;
+
 struct Key {
     std::string_view help;
     std::function<void(SimOptions&, std::string_view key, std::string_view value)> apply;
@@ -110,6 +112,11 @@ const std::map<std::string_view, Key>& keys() {
                           [](SimOptions& o, auto k, auto v) { o.silentAfter = static_cast<unsigned>(parseNumber(k, v, 10, 1u << 30)); }}},
         {"silent-wait", {"in-process adapter: a read waits N ms for a reply that never comes (default 0: fails at once)",
                          [](SimOptions& o, auto k, auto v) { o.silentWaitMs = static_cast<unsigned>(parseNumber(k, v, 10, 3600000)); }}},
+        {"adapters", {"in-process adapter: N alike adapters on the bus, serial numbers SIM1 to SIMN (default 1)",
+                      [](SimOptions& o, auto k, auto v) {
+                          o.adapters = static_cast<unsigned>(parseNumber(k, v, 10, kMaxSimAdapters));
+                          if (o.adapters == 0) bad(k, v, "at least 1");
+                      }}},
         {"flip", {"OFFSET:MASK - the servo stores parameter byte OFFSET (0-94) XOR MASK (hex) on every write",
                   [](SimOptions& o, auto k, auto v) {
                       const auto colon = v.find(':');

@@ -50,6 +50,9 @@ struct SimOptions {
     // fails at once). Pulling the adapter out ends the wait, as it ends a HID read.
     unsigned silentWaitMs = 0;
     std::optional<std::pair<std::uint8_t, std::uint8_t>> flip;  // stored byte offset, XOR mask
+    // In-process controller only: this many adapters on the bus, alike but for
+    // their serial numbers (SIM1, SIM2, ...), each with a servo of its own.
+    unsigned adapters = 1;
 };
 
 // Parses "key=value,key=value". Throws std::invalid_argument naming the bad

@@ -73,6 +73,7 @@ void UhidServer::listen() {
     auto& create = event.u.create2;
     copyText(create.name, identity_.name);
     copyText(create.phys, "servosim/uhid");
+    copyText(create.uniq, identity_.serial);
     create.rd_size = sizeof kReportDescriptor;
     create.bus = BUS_USB;  // hidapi's hidraw backend lists only USB and Bluetooth devices
     create.vendor = identity_.vendorId;

@@ -3,7 +3,8 @@
 // adapter's, so the tool finds and opens it through the real "hid" transport.
 //
 // The device is what the adapter shows on the bus: bus type USB, vendor and
-// product IDs from the options, the product string as its name, and a
+// product IDs from the options, the product string as its name, the serial
+// number as its unique id (hidraw hands that out as the serial number), and a
 // vendor-defined report descriptor with one report, ID 4, of 63 bytes in each
 // direction (64 with the ID). Every output report the tool writes becomes a
 // request; each reply goes back as one input report. Destroying the device is
@@ -23,6 +24,7 @@ namespace servoprog::sim {
 
 struct UhidIdentity {
     std::string name;  // the product string
+    std::string serial{};  // the serial number string (the HID unique id); empty: none
     std::uint16_t vendorId = link::kAdapterVendorId;
     std::uint16_t productId = link::kAdapterProductId;
 };

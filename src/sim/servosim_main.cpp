@@ -121,11 +121,16 @@ int main(int argc, char** argv) {
     bool commands = false, verbose = false;
 #ifdef SERVOPROG_HAVE_UHID
     bool uhid = false;
+    std::string serial;
     auto* socketOption = app.add_option("--socket", socketPath, "Path of the socket to serve");
     app.add_flag("--uhid", uhid,
                  "Serve the adapter as a virtual USB HID device through /dev/uhid instead, for the hid device "
                  "URI (needs the uhid module and write access to /dev/uhid; unplugs destroy the device)")
         ->excludes(socketOption);
+    app.add_option("--serial", serial,
+                   "With --uhid: the adapter's USB serial number, up to 63 characters, so that several adapters "
+                   "can be told apart (servoctl list, --device hid:serial=SERIAL)")
+        ->check([](const std::string& s) { return s.size() < 64 ? std::string() : "at most 63 characters"; });
 #else
     app.add_option("--socket", socketPath, "Path of the socket to serve")->required();
 #endif
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
 
 #ifdef SERVOPROG_HAVE_UHID
         if (uhid) {
-            UhidServer server({adapter.model().product(), options.vendorId, options.productId});
+            UhidServer server({adapter.model().product(), serial, options.vendorId, options.productId});
             SocketServer::installStopSignals();
             if (commands) server.watchStandardInput();
             server.listen();

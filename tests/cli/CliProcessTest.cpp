@@ -151,7 +151,7 @@ TEST_F(ServoctlProcess, StationProgramsEachServoAndReportsTheOneThatFails) {
     std::istringstream csv(slurp(dir / "station.csv"));
     std::string header, row;
     std::getline(csv, header);
-    EXPECT_EQ(header, "time,count,name,firmware,date,settings,result,file,run");
+    EXPECT_EQ(header, "time,count,name,firmware,date,settings,result,file,adapter,run");
     std::vector<std::string> rows;
     while (std::getline(csv, row)) rows.push_back(row);
     ASSERT_EQ(rows.size(), 3u);

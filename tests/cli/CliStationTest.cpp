@@ -53,9 +53,9 @@ protected:
 TEST_F(StationProcess, SigtermWhileWaitingForAServoEndsWithTheTotal) {
     const auto svo = tunedFile();
     // A log from an earlier run, its last servo number 41.
-    const std::string header = "time,count,name,firmware,date,settings,result,file,run\n";
-    const std::string earlier =
-        "\"2024-06-07T09:00:00Z\",\"41\",\"OLD\",\"V010602\",\"2020/7/15\",\"0badc0de\",\"PASS\",\"a.svo\",\"r1\"\n";
+    const std::string header = "time,count,name,firmware,date,settings,result,file,adapter,run\n";
+    const std::string earlier = "\"2024-06-07T09:00:00Z\",\"41\",\"OLD\",\"V010602\",\"2020/7/15\",\"0badc0de\",\"PASS\","
+                                "\"a.svo\",\"/dev/hidraw0\",\"r1\"\n";
     writeFile("station.csv", header + earlier);
     writeFile("script.txt", "unplug\nsleep 300\nplug 850,name=ONE\nsleep 2000\nunplug\n");
     startServosim({"--servo-script", file("script.txt")});
@@ -75,6 +75,7 @@ TEST_F(StationProcess, SigtermWhileWaitingForAServoEndsWithTheTotal) {
     const std::string row = csv.substr(header.size() + earlier.size());
     const std::regex expected("\"[-0-9T:]+Z\",\"42\",\"ONE\",\"V010602\",\"2020/7/15\",\"[0-9a-f]{8}\",\"PASS\",\"" +
                               std::regex_replace(svo, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                              "\",\"unix:" + std::regex_replace(socket, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                               "\",\"[0-9]{8}T[0-9]{6}Z-[0-9a-f]{6}\"\n");
     EXPECT_TRUE(std::regex_match(row, expected)) << row;
 }

@@ -33,9 +33,12 @@ TEST_F(ServoctlProcess, UsageErrorsComeBeforeTheDeviceIsOpened) {
     ASSERT_EQ(::mkfifo(file("pipe.csv").c_str(), 0600), 0);
     writeFile("old.csv",
               "time,count,name,firmware,date,settings,result\n\"t\",\"1\",\"A\",\"V1\",\"d\",\"h\",\"PASS\"\n");
-    writeFile("cut.csv", "time,count,name,firmware,date,settings,result,file,run\n\"t\",\"1\",\"A");
-    writeFile("nocount.csv", "time,count,name,firmware,date,settings,result,file,run\n\"t\",\"one\"\n");
-    const std::string logColumns = "time,count,name,firmware,date,settings,result,file,run";
+    // The shape before the adapter column.
+    writeFile("noadapter.csv", "time,count,name,firmware,date,settings,result,file,run\n"
+                               "\"t\",\"1\",\"A\",\"V1\",\"d\",\"h\",\"PASS\",\"a.svo\",\"r1\"\n");
+    writeFile("cut.csv", "time,count,name,firmware,date,settings,result,file,adapter,run\n\"t\",\"1\",\"A");
+    writeFile("nocount.csv", "time,count,name,firmware,date,settings,result,file,adapter,run\n\"t\",\"one\"\n");
+    const std::string logColumns = "time,count,name,firmware,date,settings,result,file,adapter,run";
     struct Case {
         std::vector<std::string> args;
         std::string message;  // on stderr
@@ -75,6 +78,9 @@ TEST_F(ServoctlProcess, UsageErrorsComeBeforeTheDeviceIsOpened) {
          "Error: cannot append to " + file("pipe.csv") + ": it is a named pipe"},
         {{"batch", svo, "--log", file("old.csv")},
          "Error: cannot append to " + file("old.csv") + ": its columns are not " + logColumns +
+             "; give --log a new file"},
+        {{"batch", svo, "--log", file("noadapter.csv")},
+         "Error: cannot append to " + file("noadapter.csv") + ": its columns are not " + logColumns +
              "; give --log a new file"},
         {{"batch", svo, "--log", file("cut.csv")},
          "Error: cannot append to " + file("cut.csv") + ": its last row is cut short"},

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "RecordingListener.h"
 #include "devices/DeviceFactory.h"
@@ -58,7 +59,12 @@ TEST(DeviceFactory, BadUrisAreRefusedWithAReason) {
 #endif
         {"sim:model=900", "model"},
         {"sim:bogus=1", "bogus"},
-        {"hid:0471", "no options"},
+        {"hid:0471", "expected path=PATH or serial=SERIAL to choose an adapter, not '0471'"},
+        {"hid:serial", "serial= needs a value"},
+        {"hid:name=X", "expected path=PATH or serial=SERIAL"},
+        {"hid:path=", "path= needs a value"},
+        {"sim:adapters=2,serial=", "serial= needs a value"},
+        {"sim:adapters=0", "at least 1"},
     };
     for (const auto& c : cases) {
         try {
@@ -68,6 +74,46 @@ TEST(DeviceFactory, BadUrisAreRefusedWithAReason) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << c.uri << ": " << e.what();
         }
     }
+}
+
+// path= and serial= choose one adapter of several; a choice that matches
+// nothing leaves the bus empty and says which adapter was missing.
+TEST(DeviceFactory, AChoiceInTheUriReachesOnlyThatAdapter) {
+    const struct {
+        const char* uri;
+        std::vector<std::string> arrived;
+        const char* absent;
+    } cases[] = {
+        {"sim:adapters=2", {"sim:0", "sim:1"}, "no programming adapter found"},
+        {"sim:adapters=2,serial=SIM2", {"sim:1"}, "no programming adapter found with serial number SIM2"},
+        {"sim:path=sim:0,adapters=3", {"sim:0"}, "no programming adapter found at sim:0"},
+        {"sim:adapters=2,serial=SIM3", {}, "no programming adapter found with serial number SIM3"},
+    };
+    for (const auto& c : cases) {
+        auto controller = makeDeviceController(c.uri, {});
+        sim::testing::RecordingListener listener;
+        controller->setListener(&listener);
+        controller->pump();
+        std::vector<std::string> arrived;
+        for (const auto& e : listener.events) arrived.push_back(e.device.key);
+        EXPECT_EQ(arrived, c.arrived) << c.uri;
+        EXPECT_EQ(controller->choice().absentText(), c.absent) << c.uri;
+    }
+}
+
+TEST(DeviceFactory, TheUriForOneAdapterNamesItsPath) {
+    const struct {
+        const char* bus;
+        const char* key;
+        const char* uri;
+    } cases[] = {
+        {"hid", "/dev/hidraw3", "hid:path=/dev/hidraw3"},
+        {"hid:serial=A1", "/dev/hidraw3", "hid:path=/dev/hidraw3"},
+        {"sim", "sim:1", "sim:path=sim:1"},
+        {"sim:adapters=2,serial=SIM2,model=855", "sim:1", "sim:adapters=2,model=855,path=sim:1"},
+        {"unix:/tmp/a.sock", "unix:/tmp/a.sock", "unix:/tmp/a.sock"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(uriForAdapter(c.bus, c.key), c.uri) << c.bus;
 }
 
 #ifdef SERVOPROG_HAVE_HID_TRANSPORT

@@ -24,10 +24,10 @@ elapsed_over() { awk -v a="$1" -v b="$(now)" -v limit="$2" 'BEGIN { exit !(b - a
 hidraw_nodes() { ls /sys/class/hidraw 2>/dev/null; }
 
 # The device shows up some tens of milliseconds after servosim creates it.
-wait_for_adapter() {
+wait_for_adapter() {  # [COUNT]: until there are COUNT nodes (default 1)
     start=$(now)
-    while [ -z "$(hidraw_nodes)" ]; do
-        elapsed_over "$start" 5 && fail "no hidraw node 5 s after servosim started"
+    while [ "$(hidraw_nodes | wc -l)" -lt "${1:-1}" ]; do
+        elapsed_over "$start" 5 && fail "fewer than ${1:-1} hidraw nodes 5 s after servosim started"
         usleep 20000
     done
 }
@@ -56,15 +56,16 @@ stop_servosim() {
     wait_for_no_adapter
 }
 
-# ctl EXPECTED NAME ARGS...: servoctl on the hid device, bounded by a hard timeout.
+# ctl EXPECTED NAME ARGS...: servoctl on the hid device ($DEVICE), bounded by a hard timeout.
+DEVICE=hid
 ctl() {
     expected=$1
     name=$2
     shift 2
     t0=$(now)
-    timeout 60 servoctl --device hid --timeout 3000 "$@" > "/tmp/$name.out" 2> "/tmp/$name.err"
+    timeout 60 servoctl --device "$DEVICE" --timeout 3000 "$@" > "/tmp/$name.out" 2> "/tmp/$name.err"
     status=$?
-    step "servoctl $* -> exit $status ($(since "$t0") s)"
+    step "servoctl --device $DEVICE $* -> exit $status ($(since "$t0") s)"
     [ "$status" -eq "$expected" ] || fail "servoctl $*: expected exit status $expected, got $status"
 }
 
@@ -153,6 +154,8 @@ wait_for_text /tmp/holder.err "Waiting for servo 1"
 ctl 3 in-use info
 expect_in in-use err "Error: the adapter is in use by another program"
 grep -q "servo: none" /tmp/in-use.out && fail "the second program reached the adapter"
+ctl 0 list-held list
+expect_in list-held out "$PRODUCT  in use"
 # Ctrl-C ends the station between servos; it lets go of the adapter.
 kill -INT "$holder"
 wait "$holder"
@@ -163,6 +166,59 @@ ctl 0 after-holder info
 expect_in after-holder out "adapter: $PRODUCT"
 expect_in after-holder out "servo: none"
 stop_servosim
+
+step "two adapters: list sees both, a serial number reaches its own, a station runs on each"
+servosim --uhid --product "$PRODUCT" --serial KT-A --name ALPHA -v > /tmp/servosim-a.log 2>&1 &
+SIM_A=$!
+# The second one is left in update mode: listing must not switch it.
+servosim --uhid --product "$PRODUCT" --serial KT-B --name BRAVO --mode 0 -v > /tmp/servosim-b.log 2>&1 &
+SIM_B=$!
+wait_for_adapter 2
+ctl 0 list list
+expect_in list out "  KT-A  $PRODUCT  mode 6"
+expect_in list out "  KT-B  $PRODUCT  mode 0"
+[ "$(wc -l < /tmp/list.out)" -eq 2 ] || fail "list shows $(wc -l < /tmp/list.out) lines, not 2"
+grep -q "^> 04 90" /tmp/servosim-b.log && fail "list switched the mode of adapter KT-B"
+ctl 0 list-json list --json
+expect_in list-json out '"serial": "KT-A", "product": "'"$PRODUCT"'", "mode": 6, "state": "free"}'
+path_b=$(grep "  KT-B  " /tmp/list.out | cut -d' ' -f1)
+DEVICE=hid:serial=KT-B
+ctl 0 info-b info
+expect_in info-b out "name: BRAVO"
+DEVICE=hid:path=$path_b
+ctl 0 info-path-b info
+expect_in info-path-b out "name: BRAVO"
+DEVICE=hid:serial=KT-A
+ctl 0 info-a info
+expect_in info-a out "name: ALPHA"
+DEVICE=hid:serial=KT-C
+ctl 3 info-c info
+expect_in info-c err "Error: no programming adapter found with serial number KT-C"
+DEVICE=hid
+
+# A station on each adapter; pulling one out ends its station only.
+servoctl --device hid --timeout 3000 batch /tmp/factory.svo --each-adapter --log /tmp/two.csv \
+    > /tmp/two.out 2> /tmp/two.err &
+stations=$!
+wait_for_text /tmp/two.err "[KT-A] Remove servo"
+wait_for_text /tmp/two.err "[KT-B] Remove servo"
+kill "$SIM_A"
+wait "$SIM_A"
+wait_for_text /tmp/two.err "[KT-A] Error: the adapter went away"
+kill -0 "$stations" 2>/dev/null || fail "the station on KT-B ended with the one on KT-A"
+kill -INT "$stations"
+wait "$stations"
+status=$?
+step "servoctl batch --each-adapter -> exit $status"
+[ "$status" -eq 0 ] || fail "batch --each-adapter ended with status $status"
+expect_in two out "Total: 2 programmed, 2 passed, 0 failed"
+grep -q "^\[KT-A\] #[12]  ALPHA .* PASS" /tmp/two.out || fail "no PASS line for KT-A: $(cat /tmp/two.out)"
+grep -q "^\[KT-B\] #[12]  BRAVO .* PASS" /tmp/two.out || fail "no PASS line for KT-B: $(cat /tmp/two.out)"
+grep -q '"ALPHA",.*,"KT-A","' /tmp/two.csv || fail "no log row for KT-A: $(cat /tmp/two.csv)"
+grep -q '"BRAVO",.*,"KT-B","' /tmp/two.csv || fail "no log row for KT-B: $(cat /tmp/two.csv)"
+kill "$SIM_B"
+wait "$SIM_B"
+wait_for_no_adapter
 
 step "all steps passed"
 exit 0

@@ -9,7 +9,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/link/AdapterChoice.h"
 #include "core/link/Report.h"
 
 namespace servoprog::link {
@@ -19,6 +22,18 @@ struct DeviceInfo {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::string product;  // USB product string
+    std::string serial{};  // USB serial number string; empty when the device has none
+};
+
+// An adapter on the bus as a listing shows it: also one that cannot be opened.
+struct AdapterSighting {
+    enum class Access {
+        Free,    // nobody holds it; it may be checked out
+        InUse,   // another program (or another station of this one) holds it
+        Denied,  // this user may not open it
+    };
+    DeviceInfo info;
+    Access access = Access::Free;
 };
 
 class HidDevice {
@@ -46,6 +61,12 @@ public:
 
     void setListener(DeviceListener* listener) { listener_ = listener; }
 
+    // Which adapter this controller is for (hid:path=P, hid:serial=S); the
+    // transports leave every other adapter alone, as if it were not plugged
+    // in. Set before the first pump(). Default: any adapter.
+    void choose(AdapterChoice choice) { choice_ = std::move(choice); }
+    const AdapterChoice& choice() const { return choice_; }
+
     // Looks for devices that appeared or went since the last call and
     // delivers one notification per change. Devices present before the first
     // call are reported as arrivals by the first call.
@@ -57,6 +78,18 @@ public:
 
     // Gives a checked-out device back; the pointer is invalid afterwards.
     virtual void release(HidDevice* device) = 0;
+
+    // The adapters the choice admits that are on the bus now, in a stable
+    // order, with whether each may be opened. Nothing is sent to them and
+    // nothing is reported to the listener. Transports that cannot list say
+    // none.
+    virtual std::vector<AdapterSighting> sightAdapters() { return {}; }
+    // Checks out the adapter whose key is `key`, as checkOutById would; nullptr
+    // when it is gone, held or may not be opened.
+    virtual HidDevice* checkOutByKey(const std::string& key) {
+        (void)key;
+        return nullptr;
+    }
 
     // A hint for the caller's event loop: how often pump() should run, in ms.
     virtual unsigned pumpIntervalMs() const { return 100; }
@@ -71,6 +104,7 @@ protected:
 
 private:
     DeviceListener* listener_ = nullptr;
+    AdapterChoice choice_{};
 };
 
 }  // namespace servoprog::link

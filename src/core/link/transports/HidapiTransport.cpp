@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,27 @@ std::string permissionText(const std::string& path) {
 
 bool mayOpen(const std::string& path) { return ::access(path.c_str(), R_OK | W_OK) == 0; }
 
+// hidapi's library-wide calls (hid_init, hid_exit, hid_enumerate, hid_open_path)
+// share state and are not safe from several threads at once; a station per
+// adapter runs one controller per thread. They all go through this lock, and
+// the library is started with the first controller and ended with the last.
+std::mutex& libraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+unsigned libraryUsers = 0;  // guarded by libraryLock()
+
+void startLibrary() {
+    const std::lock_guard<std::mutex> hold(libraryLock());
+    if (libraryUsers == 0 && hid_init() != 0) throw std::runtime_error("the HID library (hidapi) could not be started");
+    ++libraryUsers;
+}
+
+void endLibrary() {
+    const std::lock_guard<std::mutex> hold(libraryLock());
+    if (--libraryUsers == 0) hid_exit();
+}
+
 // The adapter is held for this program alone while it is checked out (see
 // PresenceTracker for why). hidapi's hidraw backend keeps its descriptor to
 // itself, so the lock is taken on a descriptor of our own on the same node,
@@ -65,7 +87,10 @@ class HidapiDevice final : public HidDevice {
 public:
     HidapiDevice(std::unique_ptr<ExclusiveNodeLock> lock, hid_device* handle, DeviceInfo info, unsigned timeoutMs)
         : lock_(std::move(lock)), handle_(handle), info_(std::move(info)), timeoutMs_(timeoutMs) {}
-    ~HidapiDevice() override { hid_close(handle_); }  // before the lock goes
+    ~HidapiDevice() override {
+        const std::lock_guard<std::mutex> hold(libraryLock());
+        hid_close(handle_);  // before the node lock goes
+    }
 
     bool writeReport(const Report& report) override {
         // hidraw keeps input reports nobody read. After a reply that came
@@ -104,12 +129,10 @@ private:
 
 class HidapiController final : public DeviceController {
 public:
-    explicit HidapiController(unsigned timeoutMs) : timeoutMs_(timeoutMs) {
-        if (hid_init() != 0) throw std::runtime_error("the HID library (hidapi) could not be started");
-    }
+    explicit HidapiController(unsigned timeoutMs) : timeoutMs_(timeoutMs) { startLibrary(); }
     ~HidapiController() override {
         checkedOut_.clear();
-        hid_exit();
+        endLibrary();
     }
 
     void pump() override {
@@ -128,28 +151,35 @@ public:
     }
 
     HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override {
-        const auto candidates = enumerate();
-        for (const auto& d : candidates) {
+        for (const auto& d : enumerate()) {
             if (d.vendorId != vendorId || d.productId != productId || isCheckedOut(d.key)) continue;
-            auto lock = std::make_unique<ExclusiveNodeLock>(d.key);
-            if (lock->outcome() == ExclusiveNodeLock::Outcome::InUse) {
-                presence_.heldElsewhere(d.key);
-                continue;
-            }
-            if (lock->outcome() == ExclusiveNodeLock::Outcome::NotOpened) {
-                if (lock->permissionDenied() || !mayOpen(d.key)) permissionProblem_ = permissionText(d.key);
-                continue;
-            }
-            errno = 0;
-            hid_device* handle = hid_open_path(d.key.c_str());
-            if (handle == nullptr) {
-                if (errno == EACCES || errno == EPERM || !mayOpen(d.key)) permissionProblem_ = permissionText(d.key);
-                continue;
-            }
-            checkedOut_.push_back(std::make_unique<HidapiDevice>(std::move(lock), handle, d, timeoutMs_));
-            return checkedOut_.back().get();
+            if (HidDevice* device = checkOut(d)) return device;
         }
         return nullptr;
+    }
+
+    HidDevice* checkOutByKey(const std::string& key) override {
+        for (const auto& d : enumerate())
+            if (d.key == key && !isCheckedOut(d.key)) return checkOut(d);
+        return nullptr;
+    }
+
+    std::vector<AdapterSighting> sightAdapters() override {
+        std::vector<AdapterSighting> sighted;
+        for (auto& d : enumerate()) {
+            AdapterSighting s{std::move(d)};
+            if (isCheckedOut(s.info.key)) {
+                s.access = AdapterSighting::Access::InUse;
+            } else {
+                const ExclusiveNodeLock probe(s.info.key);
+                if (probe.outcome() == ExclusiveNodeLock::Outcome::InUse) s.access = AdapterSighting::Access::InUse;
+                if (probe.outcome() == ExclusiveNodeLock::Outcome::NotOpened) s.access = AdapterSighting::Access::Denied;
+            }
+            sighted.push_back(std::move(s));
+        }
+        std::sort(sighted.begin(), sighted.end(),
+                  [](const AdapterSighting& a, const AdapterSighting& b) { return a.info.key < b.info.key; });
+        return sighted;
     }
 
     void release(HidDevice* device) override {
@@ -163,12 +193,43 @@ public:
     }
 
 private:
+    // Takes `d` for this program alone; nullptr when another program holds it,
+    // it may not be opened, or it went.
+    HidDevice* checkOut(const DeviceInfo& d) {
+        auto lock = std::make_unique<ExclusiveNodeLock>(d.key);
+        if (lock->outcome() == ExclusiveNodeLock::Outcome::InUse) {
+            presence_.heldElsewhere(d.key);
+            return nullptr;
+        }
+        if (lock->outcome() == ExclusiveNodeLock::Outcome::NotOpened) {
+            if (lock->permissionDenied() || !mayOpen(d.key)) permissionProblem_ = permissionText(d.key);
+            return nullptr;
+        }
+        hid_device* handle = nullptr;
+        bool denied = false;
+        {
+            const std::lock_guard<std::mutex> hold(libraryLock());
+            errno = 0;
+            handle = hid_open_path(d.key.c_str());
+            denied = errno == EACCES || errno == EPERM;
+        }
+        if (handle == nullptr) {
+            if (denied || !mayOpen(d.key)) permissionProblem_ = permissionText(d.key);
+            return nullptr;
+        }
+        checkedOut_.push_back(std::make_unique<HidapiDevice>(std::move(lock), handle, d, timeoutMs_));
+        return checkedOut_.back().get();
+    }
+
+    // The adapters on the bus that the choice admits.
     std::vector<DeviceInfo> enumerate() const {
         std::vector<DeviceInfo> found;
+        const std::lock_guard<std::mutex> hold(libraryLock());
         hid_device_info* list = hid_enumerate(kAdapterVendorId, kAdapterProductId);
         for (auto* d = list; d != nullptr; d = d->next) {
             if (d->path == nullptr) continue;
-            DeviceInfo info{d->path, d->vendor_id, d->product_id, utf8(d->product_string)};
+            DeviceInfo info{d->path, d->vendor_id, d->product_id, utf8(d->product_string), utf8(d->serial_number)};
+            if (!choice().admits(info)) continue;
             // One adapter may show several interfaces with the same path; keep one.
             if (std::none_of(found.begin(), found.end(), [&](const DeviceInfo& f) { return f.key == info.key; }))
                 found.push_back(std::move(info));

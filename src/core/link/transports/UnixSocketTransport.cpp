@@ -175,6 +175,20 @@ public:
         return live_.get();
     }
 
+    HidDevice* checkOutByKey(const std::string& key) override {
+        if (!live_ || live_->info().key != key) return nullptr;
+        return checkOutById(live_->info().vendorId, live_->info().productId);
+    }
+
+    // The one device behind the socket, when it greets (connecting now if need be).
+    std::vector<AdapterSighting> sightAdapters() override {
+        if (!live_) advanceConnection();
+        if (!live_ || live_->closedByDevice()) return {};
+        const auto& info = live_->info();
+        if (info.vendorId != kAdapterVendorId || info.productId != kAdapterProductId) return {};
+        return {{info, liveCheckedOut_ ? AdapterSighting::Access::InUse : AdapterSighting::Access::Free}};
+    }
+
     void release(HidDevice* device) override {
         if (device != nullptr && device == live_.get()) {
             // Closing our end lets the device model take its next client; we

@@ -74,7 +74,9 @@ std::optional<DeviceInfo> describe(const std::wstring& path) {
     // USB string descriptors hold at most 126 characters.
     wchar_t product[128] = {};
     if (!HidD_GetProductString(h.get(), product, sizeof product - sizeof(wchar_t))) product[0] = 0;
-    return DeviceInfo{utf8(path.c_str()), attributes.VendorID, attributes.ProductID, utf8(product)};
+    wchar_t serial[128] = {};
+    if (!HidD_GetSerialNumberString(h.get(), serial, sizeof serial - sizeof(wchar_t))) serial[0] = 0;
+    return DeviceInfo{utf8(path.c_str()), attributes.VendorID, attributes.ProductID, utf8(product), utf8(serial)};
 }
 
 class WinHidDevice final : public HidDevice {
@@ -179,18 +181,33 @@ public:
     HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override {
         for (auto& p : enumerate()) {
             if (p.info.vendorId != vendorId || p.info.productId != productId || isCheckedOut(p.info.key)) continue;
-            Handle handle = openExclusive(p.path, FILE_FLAG_OVERLAPPED);
-            if (!handle.valid()) {
-                const DWORD error = GetLastError();
-                if (error == ERROR_SHARING_VIOLATION) presence_.heldElsewhere(p.info.key);
-                if (error == ERROR_ACCESS_DENIED) denied_.insert(p.info.key);
-                continue;
-            }
-            denied_.erase(p.info.key);
-            checkedOut_.push_back(std::make_unique<WinHidDevice>(std::move(handle), std::move(p.info), timeoutMs_));
-            return checkedOut_.back().get();
+            if (HidDevice* device = checkOut(p)) return device;
         }
         return nullptr;
+    }
+
+    HidDevice* checkOutByKey(const std::string& key) override {
+        for (auto& p : enumerate())
+            if (p.info.key == key && !isCheckedOut(key)) return checkOut(p);
+        return nullptr;
+    }
+
+    std::vector<AdapterSighting> sightAdapters() override {
+        std::vector<AdapterSighting> sighted;
+        for (auto& p : enumerate()) {
+            if (p.info.vendorId != kAdapterVendorId || p.info.productId != kAdapterProductId) continue;
+            AdapterSighting s{std::move(p.info)};
+            if (isCheckedOut(s.info.key)) {
+                s.access = AdapterSighting::Access::InUse;
+            } else if (const Handle probe = openExclusive(p.path, 0); !probe.valid()) {
+                s.access = GetLastError() == ERROR_SHARING_VIOLATION ? AdapterSighting::Access::InUse
+                                                                     : AdapterSighting::Access::Denied;
+            }
+            sighted.push_back(std::move(s));
+        }
+        std::sort(sighted.begin(), sighted.end(),
+                  [](const AdapterSighting& a, const AdapterSighting& b) { return a.info.key < b.info.key; });
+        return sighted;
     }
 
     void release(HidDevice* device) override {
@@ -208,6 +225,21 @@ public:
     }
 
 private:
+    // Opens `p` for this program alone; nullptr when another program holds
+    // it, it may not be opened, or it went.
+    HidDevice* checkOut(Present& p) {
+        Handle handle = openExclusive(p.path, FILE_FLAG_OVERLAPPED);
+        if (!handle.valid()) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_SHARING_VIOLATION) presence_.heldElsewhere(p.info.key);
+            if (error == ERROR_ACCESS_DENIED) denied_.insert(p.info.key);
+            return nullptr;
+        }
+        denied_.erase(p.info.key);
+        checkedOut_.push_back(std::make_unique<WinHidDevice>(std::move(handle), std::move(p.info), timeoutMs_));
+        return checkedOut_.back().get();
+    }
+
     // The interfaces present now. IDs and strings come from the cache when the
     // path was seen before; a device that cannot be asked yet (still starting,
     // or already going) is left out and asked again next time.
@@ -222,6 +254,7 @@ private:
                 info = describe(path);
             if (!info) continue;
             seen.emplace(path, *info);
+            if (!choice().admits(*info)) continue;
             present.push_back({std::move(path), std::move(*info)});
         }
         described_ = std::move(seen);
