@@ -10,7 +10,9 @@
 ;   components page); /D must come last and takes no quotes.
 ; Uninstall:   uninstall.exe in the install folder, also silently with /S.
 
-Unicode true
+; A 64-bit installer, like the programs: it needs no 32-bit subsystem (which
+; wine, for one, may lack) and sees the 64-bit registry and Program Files.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
@@ -18,7 +20,6 @@ RequestExecutionLevel admin
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
 !include "WinMessages.nsh"
-!include "x64.nsh"
 
 !define PRODUCT "servoprog"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
@@ -37,6 +38,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} setup"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright ${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -121,21 +123,12 @@ LangString DESC_Path ${LANG_ENGLISH} "Lets a command prompt run servoctl from an
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_OK|MB_ICONSTOP "servoprog needs 64-bit Windows." /SD IDOK
-        Abort
-    ${EndIf}
-    SetRegView 64
     ${GetParameters} $0
     ClearErrors
     ${GetOptions} $0 "/PATH" $1
     ${IfNot} ${Errors}
         SectionSetFlags ${SecPath} ${SF_SELECTED}
     ${EndIf}
-FunctionEnd
-
-Function un.onInit
-    SetRegView 64
 FunctionEnd
 
 ; PATH WITHOUT DIR: the ;-separated list without its entries equal to DIR
@@ -173,13 +166,13 @@ Function ${un}PathWithout
         ${EndIf}
         IntOp $5 $5 + 1
     ${Loop}
-    StrCpy $0 $2
+    StrCpy $1 $2     ; the result
     Pop $5
     Pop $4
     Pop $3
     Pop $2
-    Pop $1
-    Exch $0
+    Pop $0
+    Exch $1          ; $1 as it was; the result on the stack
 FunctionEnd
 !macroend
 !insertmacro PATH_WITHOUT ""

@@ -8,13 +8,16 @@
 set -eu
 setup=$1 zip=$2 wine_run=$3 scratch=$4 version=$5
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix="$scratch/wineprefix"
 export WINEPREFIX="$prefix"
-trap 'wineserver -k 2>/dev/null || true' EXIT INT TERM
+# The prefix's wine processes end by themselves after a good run; after a
+# failure they are stopped.
+trap 'status=$?; [ $status -eq 0 ] || wineserver -k 2>/dev/null; exit $status' EXIT
+trap 'exit 1' INT TERM
 "$wine_run" "$prefix"
 
 drive_c="$prefix/drive_c"
@@ -36,6 +39,7 @@ registered() { "$wine_run" "$prefix" reg query "$uninstall_key" /v DisplayVersio
 round() {
     dir=$1
     shift
+    path_before=$(system_path)
     installed="$drive_c/$dir"
     case "$dir" in
         "Program Files/"*) "$wine_run" "$prefix" "$scratch/setup.exe" /S "$@";;
@@ -61,7 +65,7 @@ round() {
     [ ! -e "$menu" ] || fail "the Start-menu folder is still there after the uninstall"
     registered && fail "the entry in Windows' list of programs is still there after the uninstall"
     on_path "$(windows_dir "$dir")" && fail "C:\\$dir is still on the PATH after the uninstall: $(system_path)"
-    system_path | grep -qi 'windows' || fail "the uninstall damaged the PATH: $(system_path)"
+    [ "$(system_path)" = "$path_before" ] || fail "the PATH was '$path_before', after the uninstall '$(system_path)'"
     echo "ok: install with [$*] into C:\\$dir and uninstall"
 }
 
@@ -74,3 +78,4 @@ for file in servoprog.exe servoctl.exe LICENSE-fonts.txt; do
     echo "$listing" | grep -qx "servoprog-$version/$file" || fail "$file is not in the portable archive"
 done
 echo "ok: the portable archive"
+wineserver -w
