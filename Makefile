@@ -64,7 +64,7 @@ windows-gui:
 	@scripts/install-deps --windows-gui
 	qt=$$(JOBS=$(JOBS) scripts/build-qt-windows) && \
 	cmake -S . -B $(WIN_GUI_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DSERVOPROG_QT_WINDOWS="$$qt" -DSERVOPROG_BENCH=OFF
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DSERVOPROG_QT_WINDOWS="$$qt" -DSERVOPROG_GUI=ON -DSERVOPROG_BENCH=OFF
 	cmake --build $(WIN_GUI_BUILD) -j $(JOBS) --target servoprog servoctl servoprog_gui_tests
 
 # servoprog-<version>-setup.exe and servoprog-<version>-windows.zip, in $(WIN_GUI_BUILD).
