@@ -16,7 +16,12 @@ prefix="$scratch/wineprefix"
 export WINEPREFIX="$prefix"
 # The prefix's wine processes end by themselves after a good run; after a
 # failure they are stopped.
-trap 'status=$?; [ $status -eq 0 ] || wineserver -k 2>/dev/null; exit $status' EXIT
+on_exit() {
+    status=$?
+    [ "$status" -eq 0 ] || wineserver -k 2>/dev/null
+    exit "$status"
+}
+trap on_exit EXIT
 trap 'exit 1' INT TERM
 "$wine_run" "$prefix"
 
@@ -29,7 +34,7 @@ cp "$setup" "$scratch/setup.exe"
 system_path() {
     "$wine_run" "$prefix" reg query "$env_key" /v PATH 2>/dev/null | tr -d '\r' | grep -i 'PATH' || true
 }
-windows_dir() { printf 'C:\\%s\n' "$1" | tr / '\\'; }
+windows_dir() { printf 'C:\\%s\n' "$1" | tr / "\\\\"; }
 on_path() { system_path | grep -qiF "$1"; }
 registered() { "$wine_run" "$prefix" reg query "$uninstall_key" /v DisplayVersion >/dev/null 2>&1; }
 
