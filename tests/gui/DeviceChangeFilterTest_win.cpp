@@ -6,9 +6,9 @@
 #include <windows.h>
 #include <dbt.h>
 
-#include "DeviceChangeFilter.h"
+#include "gui/DeviceChangeFilter.h"
 #include "GuiTestSupport.h"
-#include "MainWindow.h"
+#include "gui/MainWindow.h"
 
 using namespace servoprog::gui;
 using namespace servoprog::gui::testing;
