@@ -180,7 +180,7 @@ expect_in list out "  KT-B  $PRODUCT  mode 0"
 [ "$(wc -l < /tmp/list.out)" -eq 2 ] || fail "list shows $(wc -l < /tmp/list.out) lines, not 2"
 grep -q "^> 04 90" /tmp/servosim-b.log && fail "list switched the mode of adapter KT-B"
 ctl 0 list-json list --json
-expect_in list-json out '"serial": "KT-A", "product": "'"$PRODUCT"'", "mode": 6, "state": "free"}'
+expect_in list-json out '"serial":"KT-A","product":"'"$PRODUCT"'","mode":6,"state":"free"}'
 path_b=$(grep "  KT-B  " /tmp/list.out | cut -d' ' -f1)
 DEVICE=hid:serial=KT-B
 ctl 0 info-b info
