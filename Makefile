@@ -3,6 +3,7 @@ BUILD ?= build
 PKG_BUILD ?= build-package
 SAN_BUILD ?= build-sanitize
 WIN_BUILD ?= build-windows
+WIN_GUI_BUILD ?= build-windows-gui
 FUZZ_BUILD ?= build-fuzz
 # make fuzz: how long each fuzz target runs; make test: the short run that catches new crashes.
 FUZZ_SECONDS ?= 300
@@ -10,7 +11,8 @@ FUZZ_TEST_SECONDS ?= 30
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build deps configure test test-sanitize demo package clean windows test-windows fuzz fuzz-build fuzz-test
+.PHONY: all build deps configure test test-sanitize demo package clean windows windows-cli windows-gui \
+        windows-installer test-windows test-windows-gui fuzz fuzz-build fuzz-test
 
 all: build
 
@@ -45,16 +47,38 @@ fuzz: fuzz-build
 fuzz-test:
 	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_TEST_SECONDS)
 
-# 64-bit Windows: the core, servoctl and the core tests, cross-built with mingw-w64.
-windows:
+# 64-bit Windows, cross-built with mingw-w64: servoctl.exe (make windows-cli)
+# and servoprog.exe (make windows-gui).
+windows: windows-cli windows-gui
+
+# The core, servoctl and the core tests. make test runs these: no Qt needed.
+windows-cli:
 	@scripts/install-deps --windows
 	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
 	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DSERVOPROG_GUI=OFF -DSERVOPROG_BENCH=OFF
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# Their tests, under wine.
-test-windows: windows
+# The window: one static servoprog.exe, with servoctl.exe and the window's
+# tests beside it. Its Qt is built from Debian's source the first time (about
+# half an hour) and kept in ~/.cache/servoprog (scripts/build-qt-windows).
+windows-gui:
+	@scripts/install-deps --windows-gui
+	qt=$$(JOBS=$(JOBS) scripts/build-qt-windows) && \
+	cmake -S . -B $(WIN_GUI_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DSERVOPROG_QT_WINDOWS="$$qt" -DSERVOPROG_GUI=ON -DSERVOPROG_BENCH=OFF
+	cmake --build $(WIN_GUI_BUILD) -j $(JOBS) --target servoprog servoctl servoprog_gui_tests
+
+# servoprog-<version>-setup.exe and servoprog-<version>-windows.zip, in $(WIN_GUI_BUILD).
+windows-installer: windows-gui
+	cmake --build $(WIN_GUI_BUILD) -j $(JOBS) --target windows_installer
+
+# The core tests under wine.
+test-windows: windows-cli
 	JOBS=$(JOBS) scripts/windows-test $(WIN_BUILD)
+
+# The window's tests under wine on a virtual display, and the installer.
+test-windows-gui: windows-installer
+	JOBS=$(JOBS) xvfb-run -a -s "-screen 0 1280x1024x24" scripts/windows-test $(WIN_GUI_BUILD) -L "gui|installer"
 
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSERVOPROG_SANITIZE=ON -DSERVOPROG_BENCH=OFF $(CMAKE_FLAGS)
@@ -78,4 +102,4 @@ demo: build
 	$(BUILD)/src/gui/servoprog --device sim
 
 clean:
-	rm -rf $(BUILD) $(PKG_BUILD) $(SAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(PKG_BUILD) $(SAN_BUILD) $(WIN_BUILD) $(WIN_GUI_BUILD) $(FUZZ_BUILD)

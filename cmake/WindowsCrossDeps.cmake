@@ -33,3 +33,13 @@ if(SERVOPROG_TESTS)
   endforeach()
   file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake "# GTest::* are built by WindowsCrossDeps.cmake\n")
 endif()
+
+# The static Qt of the window (scripts/build-qt-windows prints its folder):
+# a folder of Windows libraries like the MinGW sysroot, whose moc, rcc and uic
+# are the build machine's (qt6-base-dev-tools, the same Qt version).
+set(SERVOPROG_QT_WINDOWS "" CACHE PATH "The static Qt for Windows that scripts/build-qt-windows built")
+if(SERVOPROG_QT_WINDOWS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${SERVOPROG_QT_WINDOWS})
+  set(QT_HOST_PATH /usr CACHE PATH "Where the build machine's Qt tools are")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Their CMake packages")
+endif()

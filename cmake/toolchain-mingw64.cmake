@@ -21,6 +21,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# No inter-procedural register allocation. With it, GCC lets a caller keep
+# values in registers that its own copy of an inline function (a template's,
+# say) leaves alone; but the linker keeps one copy of each such function,
+# maybe another object's, which may use them. Seen with the static Qt:
+# QRandomGenerator's use of std::mt19937 ran over its stack when the
+# program's own copy of the engine's refill was the one linked.
+set(CMAKE_C_FLAGS_INIT "-fno-ipa-ra")
+set(CMAKE_CXX_FLAGS_INIT "-fno-ipa-ra")
+
 # ctest runs every test program through wine, in a prefix inside the build folder.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run;${CMAKE_BINARY_DIR}/wineprefix")
 

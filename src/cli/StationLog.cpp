@@ -10,6 +10,7 @@
 #include "cli/CommandRegistry.h"
 #include "cli/Output.h"
 #include "core/files/ExistingFile.h"
+#include "core/text/PathText.h"
 
 namespace servoprog::cli {
 
@@ -49,7 +50,7 @@ StationLog::StationLog(std::string path, std::string settingsFile, std::string r
     : path_(std::move(path)), settingsFile_(std::move(settingsFile)), runId_(std::move(runId)) {
     const std::string cannot = "cannot append to " + path_ + ": ";
     // Looked at before anything opens it: a FIFO would make the station wait.
-    const files::FileKind kind = files::kindOf(path_);
+    const files::FileKind kind = files::kindOf(text::pathFromText(path_));
     if (kind != files::FileKind::Missing && kind != files::FileKind::Regular) {
         throw CliExit(kExitUsage, cannot + "it is " + std::string(files::kindInWords(kind)) + ", not a regular file");
     }

@@ -24,6 +24,7 @@
 #include "core/files/FileReplacement.h"
 #include "core/firmware/FirmwareKey.h"
 #include "servoprog/BuildSettings.h"
+#include "core/text/PathText.h"
 
 namespace servoprog::cli {
 namespace {
@@ -50,7 +51,7 @@ struct Input {
 };
 
 Input readInput(const std::string& path) {
-    const files::OpenedFile opened = files::openRegularFile(path);
+    const files::OpenedFile opened = files::openRegularFile(text::pathFromText(path));
     if (opened.file == nullptr) {
         if (opened.kind == files::FileKind::Missing || opened.kind == files::FileKind::Regular) {
             throw CliExit(kExitUsage, "cannot open " + path);
@@ -103,12 +104,12 @@ public:
     explicit Output(const std::string& name) : name_(name) {
         if (toStdout()) {
             files::TemporaryFile scratch = files::createTemporaryFile(tempFolder(), "servoctl-output");
-            if (scratch.file == nullptr) throw CliExit(kExitFailed, "cannot create a file in " + tempFolder().string());
+            if (scratch.file == nullptr) throw CliExit(kExitFailed, "cannot create a file in " + text::textOfPath(tempFolder()));
             std::fclose(scratch.file);
             path_ = scratch.path;
             return;
         }
-        replacement_.emplace(fs::path(name));
+        replacement_.emplace(text::pathFromText(name));
         const ReplaceResult opened = replacement_->open();
         if (opened != ReplaceResult::Ok) failReplacing(opened, *replacement_, name_, 0);
         path_ = replacement_->handOver();
@@ -120,7 +121,7 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    std::string path() const { return path_.string(); }
+    std::string path() const { return text::textOfPath(path_); }
     bool toStdout() const { return name_ == kStandardOutput; }
 
     // The cipher's writes go unchecked: the size the output must have is

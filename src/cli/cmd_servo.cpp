@@ -17,6 +17,7 @@
 #include "core/flows/ParameterFiles.h"
 #include "core/params/SettingSet.h"
 #include "core/params/Settings.h"
+#include "core/text/PathText.h"
 
 namespace servoprog::cli {
 namespace {
@@ -45,7 +46,7 @@ void identityFields(Record& r, CliSession& session) {
 // (the check creates its temporary file and removes it again), so that a
 // target that cannot be written ends the command before the servo is read.
 void checkOutput(const std::string& path) {
-    files::FileReplacement probe{std::filesystem::path(path)};
+    files::FileReplacement probe{text::pathFromText(path)};
     const files::ReplaceResult opened = probe.open();
     if (opened == files::ReplaceResult::Ok) return;
     // Naming something that is no file to replace is a usage error; the rest are failures.
@@ -54,7 +55,7 @@ void checkOutput(const std::string& path) {
 }
 
 void saveBlock(const std::string& path, params::ParameterBlock block) {
-    if (files::saveSvo(path, block, [] {}) != files::SvoResult::Ok) {
+    if (files::saveSvo(text::pathFromText(path), block, [] {}) != files::SvoResult::Ok) {
         throw CliExit(kExitFailed, "cannot write file " + path + "; nothing was changed there");
     }
 }

@@ -1,6 +1,7 @@
 // The window's fonts. The design uses Arial and MS Sans Serif; on Linux Arial
 // comes from Liberation Sans through fontconfig, and MS Sans Serif is mapped
-// to Arial here so no bitmap font of another shape sneaks in.
+// to Arial here so no bitmap font of another shape sneaks in. The Windows
+// program has Liberation Sans inside, for systems without Arial.
 #pragma once
 
 #include <QFont>

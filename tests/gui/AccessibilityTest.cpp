@@ -115,9 +115,11 @@ private slots:
         QVERIFY(!QGuiApplication::windowIcon().isNull());
         QVERIFY(!window->windowIcon().isNull());
         QVERIFY(!window->windowIcon().pixmap(QSize(32, 32)).isNull());
+#ifndef Q_OS_WIN  // a desktop file names the application on Linux desktops only
         const QFileInfo desktopFile(QStringLiteral(SERVOPROG_DESKTOP_FILE));
         QVERIFY2(desktopFile.exists(), qPrintable(desktopFile.filePath()));
         QCOMPARE(QGuiApplication::desktopFileName(), desktopFile.completeBaseName());
+#endif
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("servoprog"));
     }
 };

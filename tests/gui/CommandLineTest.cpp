@@ -2,7 +2,7 @@
 // and the --screenshot start-up on the simulated adapter.
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QFile>
 #include <QtTest>
 
 #include "servoprog/BuildSettings.h"
@@ -15,10 +15,12 @@ private:
         int exitCode;
         QString out, err;
     };
-    static Run run(const QStringList& args) {
+    // `platform`: offscreen on Linux; for the Windows program minimal, or
+    // windows (the real one) for its screenshot.
+    static Run run(const QStringList& args, const char* platform = SERVOPROG_PLATFORM) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
         env.remove(QStringLiteral("SERVOPROG_DEVICE"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(SERVOPROG_BINARY), args);
@@ -56,9 +58,10 @@ private slots:
     }
 
     void screenshotOfTheStartedWindow() {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("shot.png"));
-        const Run r = run({QStringLiteral("--device"), QStringLiteral("sim"), QStringLiteral("--screenshot"), file});
+        const QString file = QStringLiteral(SERVOPROG_SCREENSHOT);
+        QFile::remove(file);
+        const Run r = run({QStringLiteral("--device"), QStringLiteral("sim"), QStringLiteral("--screenshot"), file},
+                          SERVOPROG_SCREENSHOT_PLATFORM);
         QCOMPARE(r.exitCode, 0);
         const QImage shot(file);
         QCOMPARE(shot.size(), QSize(746, 612));

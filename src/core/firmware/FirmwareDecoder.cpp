@@ -7,6 +7,7 @@
 
 #include "core/crypto/TXAes.h"
 #include "core/firmware/PrivateTempDir.h"
+#include "core/text/PathText.h"
 
 namespace servoprog::firmware {
 
@@ -72,11 +73,11 @@ DecodedFirmware decodeFirmwareFile(const std::string& path, const FirmwareKey& k
 
     crypto::DecFileDetails details;
     if (decrypt) {
-        result.decryptResult = decrypt(path, temp->string(), key, details);
+        result.decryptResult = decrypt(path, text::textOfPath(*temp), key, details);
     } else {
         crypto::TXAes aes;
         aes.setKeyLength(kFirmwareKeyLength);
-        result.decryptResult = aes.decryptFile(path, temp->string(), key.data(), details);
+        result.decryptResult = aes.decryptFile(path, text::textOfPath(*temp), key.data(), details);
     }
     result.outcome = judgeDecryption(result.decryptResult, details);
     if (result.outcome != DecodeOutcome::Decoded || details.plainLength < 0) return result;

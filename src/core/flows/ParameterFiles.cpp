@@ -4,6 +4,7 @@
 
 #include "core/params/Codecs.h"
 #include "core/params/SettingSet.h"
+#include "core/text/PathText.h"
 
 namespace servoprog::flows {
 
@@ -16,8 +17,8 @@ namespace {
 
 std::string fullPath(const std::string& chosen) {
     std::error_code ec;
-    fs::path absolute = fs::absolute(fs::path(chosen), ec);
-    return ec ? chosen : absolute.string();
+    fs::path absolute = fs::absolute(text::pathFromText(chosen), ec);
+    return ec ? chosen : text::textOfPath(absolute);
 }
 
 std::string bytes(std::uintmax_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
@@ -89,8 +90,8 @@ std::string saveErrorText(ReplaceResult result, const FileReplacement& replaceme
 OpenOutcome ParameterFiles::openSettingsFile() {
     const auto chosen = view_.askOpenFile(OpenFilter::ServoConfig);
     if (!chosen) return OpenOutcome::Cancelled;
-    if (isSettingsDocumentName(*chosen)) return openSettingsDocument(*chosen);
-    const SvoRead read = readSvo(*chosen, block_);
+    if (isSettingsDocumentName(text::pathFromText(*chosen))) return openSettingsDocument(*chosen);
+    const SvoRead read = readSvo(text::pathFromText(*chosen), block_);
     if (read.result != SvoRead::Ok) {
         view_.showError(kApplicationTitle, openErrorText(read, *chosen));
         return read.result == SvoRead::CannotOpen ? OpenOutcome::CannotOpen : OpenOutcome::NotAParameterFile;
@@ -104,7 +105,7 @@ OpenOutcome ParameterFiles::openSettingsFile() {
 // over what it holds, as a user would set them, and only when every one of
 // them fits the settings shown.
 OpenOutcome ParameterFiles::openSettingsDocument(const std::string& chosen) {
-    const DocumentRead read = readSettingsDocument(chosen);
+    const DocumentRead read = readSettingsDocument(text::pathFromText(chosen));
     if (read.result != DocumentRead::Ok) {
         view_.showError(kApplicationTitle, openErrorText(read, chosen));
         return read.result == DocumentRead::CannotOpen ? OpenOutcome::CannotOpen : OpenOutcome::NotAParameterFile;
@@ -132,7 +133,7 @@ OpenOutcome ParameterFiles::openSettingsDocument(const std::string& chosen) {
 SaveOutcome ParameterFiles::saveSettingsFile() {
     const auto chosen = view_.askSaveFile();
     if (!chosen) return SaveOutcome::Cancelled;
-    FileReplacement replacement{fs::path(*chosen)};
+    FileReplacement replacement{text::pathFromText(*chosen)};
     const ReplaceResult result = saveSvo(replacement, block_, [this] {
         params::collectForModel(poll_.servoModel, editor_, block_);
     });
