@@ -88,12 +88,10 @@ test-sanitize: deps
 
 # The Debian package, into $(PKG_BUILD)/servoprog_<version>_<arch>.deb: a build folder of its own that
 # builds only what the package ships (no tests, no benchmarks), with Debian's hardening flags.
-# _FORTIFY_SOURCE marks fread's result as one to use; the reads that ignore it on purpose (a short read
-# leaves zeros) would warn, hence -Wno-unused-result here.
 package: deps
 	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
 	cmake -S . -B $(PKG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSERVOPROG_TESTS=OFF -DSERVOPROG_BENCH=OFF \
-	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS) -Wno-unused-result" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(PKG_BUILD) -j $(JOBS)
 	cd $(PKG_BUILD) && cpack -G DEB

@@ -62,8 +62,11 @@ Input readInput(const std::string& path) {
     }
     Input input;
     input.size = opened.size;
-    std::fread(input.head.data(), 1, input.head.size(), opened.file);
+    // A file shorter than a block leaves zeros behind: the cipher refuses it later.
+    const std::size_t read = std::fread(input.head.data(), 1, input.head.size(), opened.file);
+    const bool failed = std::ferror(opened.file) != 0 || (read < input.head.size() && read < input.size);
     std::fclose(opened.file);
+    if (failed) throw CliExit(kExitFailed, "cannot read " + path);
     return input;
 }
 
