@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
                "  servoctl read -o tuned.svo               save the servo's settings\n"
                "  servoctl set tuned.svo angle=120 ssr=on  edit the file\n"
                "  servoctl write tuned.svo --verify        program a servo from it\n"
+               "  servoctl diff tuned.svo servo            what the plugged servo holds otherwise\n"
+               "  servoctl read --json > tuned.json        the settings as a document to keep and compare\n"
                "  servoctl batch tuned.svo --log run.csv   program servo after servo\n"
                "Run 'servoctl COMMAND --help' for a command's options.");
 
