@@ -89,6 +89,12 @@ void CliSession::requireServoSettings() {
     throw CliExit(fail());
 }
 
+void CliSession::openParameterFile(const std::string& file, params::ServoModel model) {
+    controller_->assumeServoModel(model);
+    view_.answerOpen(file);
+    if (controller_->openSettingsFile() != flows::OpenOutcome::Opened) throw CliExit(kExitUsage);
+}
+
 int CliSession::fail(int status) {
     view_.revealLastLine();
     return status;

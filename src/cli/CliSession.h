@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "cli/CliView.h"
 #include "cli/CommandRegistry.h"
@@ -45,6 +46,10 @@ public:
     // Throws CliExit(1) when they cannot be had; the Read command's line has
     // said why.
     void requireServoSettings();
+    // Opens a parameter file (.svo) into the editor as the settings of
+    // `model`, as Open does; throws CliExit(2) when it is no parameter file
+    // (Open's error line has said why).
+    void openParameterFile(const std::string& file, params::ServoModel model);
     // A flow's outcome failed the command: returns `status` for it, and in
     // quiet mode shows the flow's last status line, which says why.
     int fail(int status = kExitFailed);

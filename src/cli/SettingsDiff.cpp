@@ -1,8 +1,8 @@
 #include "cli/SettingsDiff.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "core/files/SettingJson.h"
 #include "core/params/Settings.h"
 #include "core/text/Printable.h"
 
@@ -12,26 +12,6 @@ namespace {
 std::optional<std::string> valueIn(const params::SettingSet& set, std::string_view name) {
     const auto it = std::find_if(set.begin(), set.end(), [&](const params::SettingValue& v) { return v.name == name; });
     return it == set.end() ? std::nullopt : std::optional<std::string>(it->text);
-}
-
-Json typed(const params::SettingInfo* s, const std::string& value) {
-    const std::string* text = &value;
-    if (s == nullptr) return *text;
-    switch (s->kind) {
-    case params::SettingKind::Switch:
-        if (*text == "on" || *text == "off") return *text == "on";
-        break;
-    case params::SettingKind::Integer:
-    case params::SettingKind::Decimal: {
-        double value = 0;
-        const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-        if (ec != std::errc{} || end != text->data() + text->size()) break;
-        if (s->kind == params::SettingKind::Integer) return static_cast<long long>(value);
-        return value;
-    }
-    case params::SettingKind::Choice: break;
-    }
-    return *text;
 }
 
 }  // namespace
@@ -56,8 +36,8 @@ Json differenceJson(params::ServoModel model, const SettingDifference& d) {
     const params::SettingInfo* s = params::findSetting(model, d.name);
     Json json;
     json["setting"] = d.name;
-    json["a"] = typed(s, d.a);
-    json["b"] = typed(s, d.b);
+    json["a"] = s != nullptr ? files::settingValueJson(*s, d.a) : Json(d.a);
+    json["b"] = s != nullptr ? files::settingValueJson(*s, d.b) : Json(d.b);
     return json;
 }
 

@@ -83,9 +83,7 @@ CommandRegistration reg(75, [](CLI::App& app, GlobalOptions& globals, int& exitS
         for (Side& side : sides) {
             if (side.model) continue;
             CliSession session(CliSession::Offline{});
-            session.controller().assumeServoModel(fileModel);
-            session.view().answerOpen(side.name);
-            if (session.controller().openSettingsFile() != flows::OpenOutcome::Opened) throw CliExit(kExitUsage);
+            session.openParameterFile(side.name, fileModel);
             side.model = fileModel;
             side.settings = params::settingSetOf(session.editor(), fileModel);
         }

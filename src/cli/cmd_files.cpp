@@ -16,13 +16,6 @@
 namespace servoprog::cli {
 namespace {
 
-// Opens the file into the editor of the model; throws on a file that cannot be read.
-void openInto(CliSession& session, const std::string& file, int model) {
-    session.controller().assumeServoModel(params::modelFromNumber(model));
-    session.view().answerOpen(file);
-    if (session.controller().openSettingsFile() != flows::OpenOutcome::Opened) throw CliExit(kExitUsage);
-}
-
 // The models whose blocks this tool decodes, by number.
 std::vector<int> modelNumbersWithSettings() {
     std::vector<int> numbers;
@@ -47,7 +40,7 @@ CommandRegistration showCommand(60, [](CLI::App& app, GlobalOptions&, int& exitS
     cmd->footer("Examples:\n  servoctl show tuned.svo\n  servoctl show compact.svo --model 855 --json");
     cmd->callback([&exitStatus, file, model, json] {
         CliSession session(CliSession::Offline{});
-        openInto(session, *file, *model);
+        session.openParameterFile(*file, params::modelFromNumber(*model));
         const auto servoModel = params::modelFromNumber(*model);
         if (*json) {
             printJsonText(files::settingsDocumentText({servoModel, std::nullopt, params::settingSetOf(session.editor(), servoModel)}));
@@ -91,7 +84,7 @@ CommandRegistration setCommand(70, [](CLI::App& app, GlobalOptions&, int& exitSt
         const auto servoModel = params::modelFromNumber(*model);
         checkAssignments(*assignments, {servoModel}, RangeCheck::WhenHeld);
         CliSession session(CliSession::Offline{});
-        openInto(session, *file, *model);
+        session.openParameterFile(*file, params::modelFromNumber(*model));
         bool changed = false;
         if (document) {
             const params::SettingSetChange change = params::applySettingSet(session.editor(), servoModel, document->settings);

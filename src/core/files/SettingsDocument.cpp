@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/files/ExistingFile.h"
+#include "core/files/SettingJson.h"
 #include "core/params/Settings.h"
 #include "core/text/Printable.h"
 
@@ -17,24 +18,6 @@ namespace servoprog::files {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json settingJson(const params::SettingInfo& s, const std::string& text) {
-    switch (s.kind) {
-    case params::SettingKind::Integer: {
-        long long value = 0;
-        std::from_chars(text.data(), text.data() + text.size(), value);
-        return value;
-    }
-    case params::SettingKind::Switch: return text == "on";
-    case params::SettingKind::Choice: return text;
-    case params::SettingKind::Decimal: {
-        double value = 0;
-        std::from_chars(text.data(), text.data() + text.size(), value);
-        return value;
-    }
-    }
-    return text;
-}
 
 std::string shortest(double value) {
     std::array<char, 64> buffer{};
@@ -117,6 +100,26 @@ const std::string* stringMember(const Json& object, const char* key) {
 
 }  // namespace
 
+Json settingValueJson(const params::SettingInfo& s, const std::string& text) {
+    const auto whole = [&text](auto& value) {
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return ec == std::errc{} && end == text.data() + text.size();
+    };
+    switch (s.kind) {
+    case params::SettingKind::Integer:
+        if (long long value = 0; whole(value)) return value;
+        break;
+    case params::SettingKind::Decimal:
+        if (double value = 0; whole(value)) return value;
+        break;
+    case params::SettingKind::Switch:
+        if (text == "on" || text == "off") return text == "on";
+        break;
+    case params::SettingKind::Choice: break;
+    }
+    return text;
+}
+
 std::string isoDate(std::string_view yearMonthDay) {
     int year = 0, month = 0, day = 0;
     char rest = 0;
@@ -145,7 +148,7 @@ std::string settingsDocumentText(const SettingsDocument& document) {
     Json settings = Json::object();
     for (const auto& value : document.settings) {
         const params::SettingInfo* s = params::findSetting(document.model, value.name);
-        settings[value.name] = s != nullptr ? settingJson(*s, value.text) : Json(value.text);
+        settings[value.name] = s != nullptr ? settingValueJson(*s, value.text) : Json(value.text);
     }
     json["settings"] = settings;
     return json.dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
